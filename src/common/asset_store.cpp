@@ -40,11 +40,15 @@ QString AssetStore::path(const QString& key) { return root() + QLatin1Char('/') 
 
 QCoro::Task<QByteArray> AssetStore::load(QString key) {
   const QString file = path(key);
-  auto result = co_await QtConcurrent::run([file]() -> std::optional<QByteArray> {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
-  });
+  // The future is a named variable on purpose: g++ 12 destroys temporaries of a co_await
+  // expression twice, which would free the captured path twice.
+  QFuture<std::optional<QByteArray>> reading =
+      QtConcurrent::run([file]() -> std::optional<QByteArray> {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+        return f.readAll();
+      });
+  std::optional<QByteArray> result = co_await reading;
   if (!result) throw AssetError("Unable to load asset: " + key.toStdString());
   co_return std::move(*result);
 }
