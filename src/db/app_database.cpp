@@ -1,0 +1,399 @@
+#include "db/app_database.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
+
+#include "logging/app_logger.h"
+
+namespace voxpile {
+namespace {
+
+using sqlite::Connection;
+using sqlite::Statement;
+using sqlite::Transaction;
+
+const QString kQsoTable = QStringLiteral("qso_table");
+const QString kEventLogTable = QStringLiteral("event_log_table");
+const QString kPrefixTable = QStringLiteral("prefix_table");
+
+// The version-5 tables. IF NOT EXISTS keeps creation safe on a file that has some tables already.
+const QString kCreateQsoTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS qso_table ("
+    "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+    "utc_in_seconds INTEGER NOT NULL, "
+    "run_id TEXT NOT NULL, "
+    "station_callsign TEXT NOT NULL, "
+    "callsign TEXT NOT NULL, "
+    "callsign_correct TEXT NOT NULL, "
+    "exchange TEXT NOT NULL, "
+    "exchange_correct TEXT NOT NULL)");
+const QString kCreateEventLogTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS event_log_table ("
+    "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+    "run_id TEXT NOT NULL, "
+    "elapsed_ms INTEGER NOT NULL, "
+    "event_type TEXT NOT NULL, "
+    "payload TEXT NOT NULL, "
+    "created_at_utc INTEGER NOT NULL)");
+const QString kCreatePrefixTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS prefix_table ("
+    "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+    "call TEXT NOT NULL, "
+    "dxcc_id INTEGER NOT NULL, "
+    "continent TEXT NOT NULL, "
+    "cqz INTEGER, "
+    "ituz INTEGER)");
+// Indexes are not part of the versioned schema: they are (re)made on every open.
+const QString kCreateIndexes = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS qso_table_run_id_idx ON qso_table (run_id);"
+    "CREATE INDEX IF NOT EXISTS event_log_table_run_id_idx ON event_log_table (run_id);");
+
+const QString kQsoColumns = QStringLiteral(
+    "id, utc_in_seconds, run_id, station_callsign, callsign, callsign_correct, exchange, "
+    "exchange_correct");
+const QString kEventColumns =
+    QStringLiteral("id, run_id, elapsed_ms, event_type, payload, created_at_utc");
+const QString kPrefixColumns = QStringLiteral("id, call, dxcc_id, continent, cqz, ituz");
+
+void setUserVersion(Connection& connection, int version) {
+  // PRAGMA takes no parameters; the value is our own integer constant.
+  connection.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+// Brings the schema to kSchemaVersion and returns the version found.
+int createOrUpgrade(Connection& connection) {
+  const int from = static_cast<int>(connection.scalar(QStringLiteral("PRAGMA user_version")));
+  if (from == AppDatabase::kSchemaVersion) return from;
+  if (from > AppDatabase::kSchemaVersion) {
+    throw DatabaseError(QStringLiteral("database schema version %1 is newer than this program's %2")
+                            .arg(from)
+                            .arg(AppDatabase::kSchemaVersion));
+  }
+  Transaction transaction(connection);
+  if (from == 0) {
+    connection.exec(kCreateQsoTable);
+    connection.exec(kCreateEventLogTable);
+    connection.exec(kCreatePrefixTable);
+  } else {
+    if (from < 2) connection.exec(kCreateEventLogTable);
+    if (from < 3) {
+      connection.exec(QStringLiteral("ALTER TABLE prefix_table ADD COLUMN cqz INTEGER"));
+      connection.exec(QStringLiteral("ALTER TABLE prefix_table ADD COLUMN ituz INTEGER"));
+      connection.exec(QStringLiteral("DELETE FROM prefix_table"));
+    }
+    // Versions 4 and 5 changed the prefix data; the DXCC manager reloads it into an empty table.
+    if (from < 4) connection.exec(QStringLiteral("DELETE FROM prefix_table"));
+    if (from < 5) connection.exec(QStringLiteral("DELETE FROM prefix_table"));
+  }
+  setUserVersion(connection, AppDatabase::kSchemaVersion);
+  transaction.commit();
+  return from;
+}
+
+QsoTableData readQso(const Statement& statement) {
+  QsoTableData row;
+  row.id = statement.columnInt64(0);
+  row.utcInSeconds = statement.columnInt64(1);
+  row.runId = statement.columnText(2);
+  row.stationCallsign = statement.columnText(3);
+  row.callsign = statement.columnText(4);
+  row.callsignCorrect = statement.columnText(5);
+  row.exchange = statement.columnText(6);
+  row.exchangeCorrect = statement.columnText(7);
+  return row;
+}
+
+EventLogTableData readEvent(const Statement& statement) {
+  EventLogTableData row;
+  row.id = statement.columnInt64(0);
+  row.runId = statement.columnText(1);
+  row.elapsedMs = statement.columnInt64(2);
+  row.eventType = statement.columnText(3);
+  row.payload = statement.columnText(4);
+  row.createdAtUtc = statement.columnInt64(5);
+  return row;
+}
+
+PrefixTableData readPrefix(const Statement& statement) {
+  PrefixTableData row;
+  row.id = statement.columnInt64(0);
+  row.call = statement.columnText(1);
+  row.dxccId = statement.columnInt(2);
+  row.continent = statement.columnText(3);
+  row.cqz = statement.columnOptionalInt(4);
+  row.ituz = statement.columnOptionalInt(5);
+  return row;
+}
+
+QList<QsoTableData> selectQsos(Connection& connection, const QString& sql, const QString& runId) {
+  Statement statement = connection.prepare(sql);
+  statement.bind(1, runId);
+  QList<QsoTableData> rows;
+  while (statement.step()) rows.append(readQso(statement));
+  return rows;
+}
+
+// What the worker hands back: a value or the exception it ended with.
+template <typename T>
+struct Outcome {
+  std::optional<T> value;
+  std::exception_ptr error;
+};
+
+template <>
+struct Outcome<void> {
+  std::exception_ptr error;
+};
+
+struct OpenResult {
+  int previousVersion = 0;
+};
+
+}  // namespace
+
+AppDatabase::AppDatabase(Locate locate, QObject* parent)
+    : QObject(parent), locate_(std::move(locate)), worker_(std::make_unique<QThreadPool>()) {
+  worker_->setMaxThreadCount(1);
+  // The connection is bound to one thread for its whole life.
+  worker_->setExpiryTimeout(-1);
+}
+
+AppDatabase::~AppDatabase() {
+  // Close the connection on its own thread, after any work still queued there.
+  QtConcurrent::run(worker_.get(), [this] { connection_.reset(); }).waitForFinished();
+  worker_->waitForDone();
+}
+
+template <typename T>
+QCoro::Task<T> AppDatabase::onWorker(std::function<T(sqlite::Connection&)> work) {
+  co_await ensureOpen();
+  sqlite::Connection* connection = connection_.get();
+  // GCC 12 mishandles temporaries with destructors inside a co_await expression: here and in every
+  // coroutine of src/db, jobs, futures and tasks are named before they are awaited.
+  auto job = [connection, work = std::move(work)]() -> Outcome<T> {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        work(*connection);
+        return {};
+      } else {
+        return {work(*connection), nullptr};
+      }
+    } catch (...) {
+      if constexpr (std::is_void_v<T>) {
+        return Outcome<T>{std::current_exception()};
+      } else {
+        return Outcome<T>{std::nullopt, std::current_exception()};
+      }
+    }
+  };
+  QFuture<Outcome<T>> future = QtConcurrent::run(worker_.get(), std::move(job));
+  Outcome<T> outcome = co_await future;
+  if (outcome.error) std::rethrow_exception(outcome.error);
+  if constexpr (!std::is_void_v<T>) co_return std::move(*outcome.value);
+}
+
+QCoro::Task<void> AppDatabase::ensureOpen() {
+  if (openState_ == OpenState::NotStarted) {
+    openState_ = OpenState::Opening;
+    QPromise<void> promise;
+    promise.start();
+    opened_ = promise.future();
+    try {
+      co_await open();
+      openState_ = OpenState::Open;
+    } catch (...) {
+      openError_ = std::current_exception();
+      openState_ = OpenState::Failed;
+    }
+    promise.finish();
+  } else if (openState_ == OpenState::Opening) {
+    co_await opened_;
+  }
+  if (openState_ == OpenState::Failed) std::rethrow_exception(openError_);
+}
+
+QCoro::Task<void> AppDatabase::open() {
+  QCoro::Task<DatabaseBootstrap> located = locate_();
+  const DatabaseBootstrap bootstrap = co_await std::move(located);
+  const std::optional<QString> path = bootstrap.databasePath;
+  auto job = [this, path]() -> Outcome<OpenResult> {
+    try {
+      auto connection =
+          std::make_unique<Connection>(path ? Connection::open(*path) : Connection::openInMemory());
+      connection->exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+      if (path) {
+        connection->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // With WAL, NORMAL never corrupts the file; a power cut may only lose the last writes.
+        connection->exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+      }
+      const int from = createOrUpgrade(*connection);
+      connection->exec(kCreateIndexes);
+      connection_ = std::move(connection);
+      return {OpenResult{from}, nullptr};
+    } catch (...) {
+      return Outcome<OpenResult>{std::nullopt, std::current_exception()};
+    }
+  };
+  QFuture<Outcome<OpenResult>> future = QtConcurrent::run(worker_.get(), std::move(job));
+  Outcome<OpenResult> outcome = co_await future;
+  if (outcome.error) {
+    try {
+      std::rethrow_exception(outcome.error);
+    } catch (const std::exception& error) {
+      log().error(u"database could not be opened", u"db",
+                  {{QStringLiteral("path"), path.value_or(QStringLiteral(":memory:"))}},
+                  QString::fromUtf8(error.what()));
+      throw;
+    }
+  }
+  inMemory_ = !path;
+  log().info(u"database opened", u"db",
+             {{QStringLiteral("path"), path.value_or(QStringLiteral(":memory:"))},
+              {QStringLiteral("version_found"), outcome.value->previousVersion},
+              {QStringLiteral("version"), kSchemaVersion}});
+}
+
+void AppDatabase::announce(const QString& table) { emit tableChanged(table); }
+
+QCoro::Task<std::optional<QsoTableData>> AppDatabase::insertQso(QsoTableData row) {
+  QCoro::Task<std::optional<QsoTableData>> task = onWorker<std::optional<QsoTableData>>(
+      [row = std::move(row)](Connection& connection) -> std::optional<QsoTableData> {
+        Statement statement = connection.prepare(
+            QStringLiteral("INSERT INTO qso_table (utc_in_seconds, run_id, station_callsign, "
+                           "callsign, callsign_correct, exchange, exchange_correct) "
+                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) RETURNING ") +
+            kQsoColumns);
+        statement.bind(1, row.utcInSeconds)
+            .bind(2, row.runId)
+            .bind(3, row.stationCallsign)
+            .bind(4, row.callsign)
+            .bind(5, row.callsignCorrect)
+            .bind(6, row.exchange)
+            .bind(7, row.exchangeCorrect);
+        std::optional<QsoTableData> stored;
+        if (statement.step()) stored = readQso(statement);
+        statement.run();
+        return stored;
+      });
+  std::optional<QsoTableData> inserted = co_await std::move(task);
+  if (inserted) announce(kQsoTable);
+  co_return inserted;
+}
+
+QCoro::Task<QList<QsoTableData>> AppDatabase::qsosOfRun(QString runId) {
+  return onWorker<QList<QsoTableData>>([runId](Connection& connection) {
+    return selectQsos(connection,
+                      QStringLiteral("SELECT ") + kQsoColumns +
+                          QStringLiteral(" FROM qso_table WHERE run_id = ?1 ORDER BY id"),
+                      runId);
+  });
+}
+
+QCoro::Task<int> AppDatabase::qsoCountOfRun(QString runId) {
+  return onWorker<int>([runId](Connection& connection) {
+    Statement statement =
+        connection.prepare(QStringLiteral("SELECT COUNT(*) FROM qso_table WHERE run_id = ?1"));
+    statement.bind(1, runId);
+    return statement.step() ? statement.columnInt(0) : 0;
+  });
+}
+
+QCoro::Task<QList<QsoTableData>> AppDatabase::qsosOfRunByTime(QString runId) {
+  return onWorker<QList<QsoTableData>>([runId](Connection& connection) {
+    return selectQsos(
+        connection,
+        QStringLiteral("SELECT ") + kQsoColumns +
+            QStringLiteral(" FROM qso_table WHERE run_id = ?1 ORDER BY utc_in_seconds, id"),
+        runId);
+  });
+}
+
+std::unique_ptr<QsoRunWatch> AppDatabase::watchQsosOfRun(const QString& runId) {
+  return std::make_unique<QsoRunWatch>(*this, runId);
+}
+
+QCoro::Task<void> AppDatabase::insertEvents(QList<EventLogTableData> rows) {
+  if (rows.isEmpty()) co_return;
+  const qint64 createdAtUtc = QDateTime::currentMSecsSinceEpoch();
+  QCoro::Task<void> task =
+      onWorker<void>([rows = std::move(rows), createdAtUtc](Connection& connection) {
+        Transaction transaction(connection);
+        Statement statement = connection.prepare(
+            QStringLiteral("INSERT INTO event_log_table (run_id, elapsed_ms, event_type, payload, "
+                           "created_at_utc) VALUES (?1, ?2, ?3, ?4, ?5)"));
+        for (const EventLogTableData& row : rows) {
+          statement.reset();
+          statement.bind(1, row.runId)
+              .bind(2, row.elapsedMs)
+              .bind(3, row.eventType)
+              .bind(4, row.payload)
+              .bind(5, createdAtUtc);
+          statement.run();
+        }
+        transaction.commit();
+      });
+  co_await std::move(task);
+  announce(kEventLogTable);
+}
+
+QCoro::Task<QList<EventLogTableData>> AppDatabase::eventsOfRun(QString runId) {
+  return onWorker<QList<EventLogTableData>>([runId](Connection& connection) {
+    Statement statement =
+        connection.prepare(QStringLiteral("SELECT ") + kEventColumns +
+                           QStringLiteral(" FROM event_log_table WHERE run_id = ?1 ORDER BY id"));
+    statement.bind(1, runId);
+    QList<EventLogTableData> rows;
+    while (statement.step()) rows.append(readEvent(statement));
+    return rows;
+  });
+}
+
+QCoro::Task<QList<PrefixTableData>> AppDatabase::allPrefixRows() {
+  return onWorker<QList<PrefixTableData>>([](Connection& connection) {
+    Statement statement = connection.prepare(QStringLiteral("SELECT ") + kPrefixColumns +
+                                             QStringLiteral(" FROM prefix_table ORDER BY id"));
+    QList<PrefixTableData> rows;
+    while (statement.step()) rows.append(readPrefix(statement));
+    return rows;
+  });
+}
+
+QCoro::Task<void> AppDatabase::replacePrefixRows(QList<PrefixTableData> rows) {
+  if (rows.isEmpty()) co_return;
+  QCoro::Task<void> task = onWorker<void>([rows = std::move(rows)](Connection& connection) {
+    Transaction transaction(connection);
+    connection.exec(QStringLiteral("DELETE FROM prefix_table"));
+    Statement statement = connection.prepare(
+        QStringLiteral("INSERT INTO prefix_table (call, dxcc_id, continent, cqz, ituz) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5)"));
+    for (const PrefixTableData& row : rows) {
+      statement.reset();
+      statement.bind(1, row.call)
+          .bind(2, row.dxccId)
+          .bind(3, row.continent)
+          .bind(4, row.cqz)
+          .bind(5, row.ituz);
+      statement.run();
+    }
+    transaction.commit();
+  });
+  co_await std::move(task);
+  announce(kPrefixTable);
+}
+
+QCoro::Task<int> AppDatabase::userVersion() {
+  return onWorker<int>([](Connection& connection) {
+    return static_cast<int>(connection.scalar(QStringLiteral("PRAGMA user_version")));
+  });
+}
+
+QCoro::Task<bool> AppDatabase::isInMemory() {
+  co_await ensureOpen();
+  co_return inMemory_;
+}
+
+}  // namespace voxpile

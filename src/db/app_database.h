@@ -1,0 +1,107 @@
+// The application database: contacts (QSOs), the event log of each run and the DXCC prefix table,
+// stored in one SQLite file (or in memory when no data folder is writable).
+//
+// One AppDatabase exists per program run. Its single connection lives on a dedicated worker thread
+// and is opened on first use: the first query awaits the database location, opens the file there,
+// creates or upgrades the schema and then runs; queries issued meanwhile wait for the same opening.
+// Every query is a task awaited on the event loop; the worker hands back only plain results, and an
+// SQLite failure is rethrown on the loop as DatabaseError.
+//
+// After every write the database emits tableChanged(table) on the loop; live queries (watch...)
+// re-run on it.
+//
+// The AppDatabase must outlive every task it returned and every watch it handed out.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "db/database_location.h"
+#include "db/qso_run_watch.h"
+#include "db/sqlite.h"
+#include "db/table_rows.h"
+
+class QThreadPool;
+
+namespace voxpile {
+
+class AppDatabase : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSchemaVersion = 5;
+
+  using Locate = std::function<QCoro::Task<DatabaseBootstrap>()>;
+
+  // `locate` is awaited once, on first use; production passes ensureDatabaseReady. A bootstrap
+  // without a databasePath gives an in-memory database.
+  explicit AppDatabase(Locate locate, QObject* parent = nullptr);
+  ~AppDatabase() override;
+  AppDatabase(const AppDatabase&) = delete;
+  AppDatabase& operator=(const AppDatabase&) = delete;
+
+  // --- qso_table ---
+  // Inserts `row` (its id is ignored) and returns the stored row with its new id, or nullopt when
+  // no row was inserted.
+  QCoro::Task<std::optional<QsoTableData>> insertQso(QsoTableData row);
+  // The run's rows in id order.
+  QCoro::Task<QList<QsoTableData>> qsosOfRun(QString runId);
+  QCoro::Task<int> qsoCountOfRun(QString runId);
+  // The run's rows by utcInSeconds, then id.
+  QCoro::Task<QList<QsoTableData>> qsosOfRunByTime(QString runId);
+  // A live query of the run's rows (id order): the watch emits rowsChanged once at start and again
+  // after every write to qso_table, until it is cancelled or destroyed.
+  std::unique_ptr<QsoRunWatch> watchQsosOfRun(const QString& runId);
+
+  // --- event_log_table ---
+  // Inserts all rows in one transaction (ids are ignored, createdAtUtc is set to now for all).
+  QCoro::Task<void> insertEvents(QList<EventLogTableData> rows);
+  // The run's rows in id order.
+  QCoro::Task<QList<EventLogTableData>> eventsOfRun(QString runId);
+
+  // --- prefix_table ---
+  QCoro::Task<QList<PrefixTableData>> allPrefixRows();
+  // Replaces the whole table by `rows` (ids are ignored, fresh ids are given) in one transaction.
+  // An empty list changes nothing.
+  QCoro::Task<void> replacePrefixRows(QList<PrefixTableData> rows);
+
+  // --- state ---
+  // PRAGMA user_version of the open database.
+  QCoro::Task<int> userVersion();
+  // True when the database lives in memory because no file location was available.
+  QCoro::Task<bool> isInMemory();
+
+ signals:
+  // Emitted on the event loop after a write to `table` ("qso_table", "event_log_table",
+  // "prefix_table").
+  void tableChanged(const QString& table);
+
+ private:
+  // Opens the connection once; later callers wait for the first opening and share its outcome.
+  QCoro::Task<void> ensureOpen();
+  QCoro::Task<void> open();
+  // Runs `work` with the connection on the worker thread; its exception is rethrown here.
+  template <typename T>
+  QCoro::Task<T> onWorker(std::function<T(sqlite::Connection&)> work);
+  void announce(const QString& table);
+
+  Locate locate_;
+  std::unique_ptr<QThreadPool> worker_;
+  // Created and used on the worker thread only.
+  std::unique_ptr<sqlite::Connection> connection_;
+  enum class OpenState { NotStarted, Opening, Open, Failed };
+  OpenState openState_ = OpenState::NotStarted;
+  QFuture<void> opened_;  // finishes when the opening ends, either way
+  std::exception_ptr openError_;
+  bool inMemory_ = false;
+};
+
+}  // namespace voxpile

@@ -1,0 +1,306 @@
+#include "db/database_location.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
+#include <QFile>
+#include <QPromise>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <filesystem>
+#include <system_error>
+
+#include "db/sqlite.h"
+
+namespace voxpile {
+namespace fs = std::filesystem;
+
+namespace {
+
+const QStringList kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+fs::path fsPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+QString errorText(const std::error_code& error) { return QString::fromStdString(error.message()); }
+
+QVariant optionalField(const std::optional<QString>& value) {
+  return value ? QVariant(*value) : QVariant();
+}
+
+// Blocking file-system steps; they run off the event loop.
+
+std::optional<WritableDirectory> prepareDirectoryNow(const QString& path) {
+  std::error_code error;
+  fs::create_directories(fsPath(path), error);
+  if (error) return std::nullopt;
+  QFile probe(path + QStringLiteral("/.write_probe"));
+  if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::nullopt;
+  const bool written = probe.write("ok") == 2 && probe.flush();
+  probe.close();
+  const bool removed = probe.remove();
+  if (!written || !removed) return std::nullopt;
+  return WritableDirectory{path};
+}
+
+bool fileExists(const QString& path) {
+  std::error_code error;
+  return fs::exists(fsPath(path), error);
+}
+
+LegacyMigration migrateNow(const QString& path, const std::optional<QString>& documents) {
+  if (fileExists(path) || !documents) return {};
+  const QString legacy = *documents + QStringLiteral("/voxpile/db/") + kDatabaseFileName;
+  if (!fileExists(legacy)) return {};
+  std::error_code error;
+  fs::copy_file(fsPath(legacy), fsPath(path), error);
+  if (error) return {legacy, errorText(error)};
+  for (const QString& suffix : kCompanionSuffixes) {
+    if (fileExists(legacy + suffix)) {
+      fs::copy_file(fsPath(legacy + suffix), fsPath(path + suffix),
+                    fs::copy_options::overwrite_existing, error);
+      if (error) return {legacy, errorText(error)};
+    } else {
+      // A companion left over from an earlier database must not be paired with the copied file.
+      fs::remove(fsPath(path + suffix), error);
+      if (error) return {legacy, errorText(error)};
+    }
+  }
+  return {legacy, std::nullopt};
+}
+
+struct SetAsideResult {
+  std::optional<QString> keptAs;
+  QString reason;  // why the file is unusable
+  std::optional<QString> moveError;
+};
+
+// Whether SQLite can read the file at `path`; the reason when it cannot. Only a file without the
+// SQLite header, or one SQLite calls corrupt or not a database, counts as unusable: a locked or
+// unreadable file is left alone.
+std::optional<QString> unusableReason(const QString& path) {
+  // The header is checked first, by hand: SQLite would treat companions of a foreign file as its
+  // own, and they must be kept exactly as found.
+  static constexpr char kHeader[] = "SQLite format 3";  // with its terminating NUL: 16 bytes
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray header = file.read(sizeof kHeader);
+  file.close();
+  if (header.size() > 0 && header != QByteArray(kHeader, sizeof kHeader)) {
+    return QStringLiteral("file is not a database");
+  }
+  try {
+    auto connection = sqlite::Connection::open(path, /*create=*/false);
+    connection.scalar(QStringLiteral("PRAGMA schema_version"));
+    sqlite::Statement check = connection.prepare(QStringLiteral("PRAGMA quick_check"));
+    if (check.step() && check.columnText(0) != QStringLiteral("ok")) return check.columnText(0);
+    return std::nullopt;
+  } catch (const DatabaseError& error) {
+    const int primary = error.code() & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+      return QString::fromUtf8(error.what());
+    return std::nullopt;
+  }
+}
+
+SetAsideResult setAsideNow(const QString& path) {
+  if (!fileExists(path)) return {};
+  const std::optional<QString> reason = unusableReason(path);
+  if (!reason) return {};
+  const QString keptAs =
+      path + QStringLiteral(".corrupt-") +
+      QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+  std::error_code error;
+  fs::rename(fsPath(path), fsPath(keptAs), error);
+  if (error) return {std::nullopt, *reason, errorText(error)};
+  for (const QString& suffix : kCompanionSuffixes) {
+    if (!fileExists(path + suffix)) continue;
+    fs::rename(fsPath(path + suffix), fsPath(keptAs + suffix), error);
+    if (error) return {keptAs, *reason, errorText(error)};
+  }
+  return {keptAs, *reason, std::nullopt};
+}
+
+template <typename Fn>
+auto offLoop(Fn fn) {
+  return QtConcurrent::run(QThreadPool::globalInstance(), std::move(fn));
+}
+
+}  // namespace
+
+QCoro::Task<QStringList> appDataRoots() {
+  QStringList roots;
+  const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (!appData.isEmpty()) roots.append(appData);
+  const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+  if (!temp.isEmpty()) roots.append(temp);
+  roots.append(QCoreApplication::applicationDirPath());
+  co_return roots;
+}
+
+QCoro::Task<std::optional<WritableDirectory>> prepareDirectory(QString path) {
+  QFuture<std::optional<WritableDirectory>> future =
+      offLoop([path] { return prepareDirectoryNow(path); });
+  co_return co_await future;
+}
+
+QString typeOf(const QString& path, bool followLinks) {
+  std::error_code error;
+  const fs::file_status status =
+      followLinks ? fs::status(fsPath(path), error) : fs::symlink_status(fsPath(path), error);
+  switch (status.type()) {
+    case fs::file_type::not_found:
+      return QStringLiteral("notFound");
+    case fs::file_type::none:
+      return QStringLiteral("error");
+    default:
+      break;
+  }
+  if (error) return QStringLiteral("error");
+  switch (status.type()) {
+    case fs::file_type::regular:
+      return QStringLiteral("file");
+    case fs::file_type::directory:
+      return QStringLiteral("directory");
+    case fs::file_type::symlink:
+      return QStringLiteral("link");
+    default:
+      return QStringLiteral("notFound");
+  }
+}
+
+LogFields describeDirectory(const QString& path) {
+  LogFields fields{{QStringLiteral("path"), path},
+                   {QStringLiteral("type"), typeOf(path, false)},
+                   {QStringLiteral("followed_type"), typeOf(path, true)}};
+  std::error_code error;
+  const fs::path resolved = fs::canonical(fsPath(path), error);
+  if (error) {
+    fields.append({QStringLiteral("resolve_error"), errorText(error)});
+  } else {
+    fields.append({QStringLiteral("resolved"), QFile::decodeName(resolved.c_str())});
+  }
+  return fields;
+}
+
+std::optional<QString> documentsPath() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) return std::nullopt;
+  return documents;
+}
+
+QCoro::Task<LegacyMigration> migrateLegacyDatabase(QString path, std::optional<QString> documents) {
+  QFuture<LegacyMigration> future =
+      offLoop([path, documents] { return migrateNow(path, documents); });
+  const LegacyMigration migration = co_await future;
+  if (migration.migratedFrom && !migration.error) {
+    log().info(u"legacy database migrated", u"db",
+               {{QStringLiteral("from"), *migration.migratedFrom}, {QStringLiteral("to"), path}});
+  }
+  co_return migration;
+}
+
+QCoro::Task<std::optional<QString>> setAsideUnusableDatabase(QString path) {
+  QFuture<SetAsideResult> future = offLoop([path] { return setAsideNow(path); });
+  const SetAsideResult result = co_await future;
+  if (result.moveError) {
+    log().error(u"unusable database could not be moved aside", u"db",
+                {{QStringLiteral("path"), path},
+                 {QStringLiteral("kept_as"), optionalField(result.keptAs)},
+                 {QStringLiteral("reason"), result.reason}},
+                *result.moveError);
+  } else if (result.keptAs) {
+    log().error(u"unusable database moved aside", u"db",
+                {{QStringLiteral("path"), path}, {QStringLiteral("kept_as"), *result.keptAs}},
+                result.reason);
+  }
+  co_return result.keptAs;
+}
+
+DatabaseLocator::DatabaseLocator() : DatabaseLocator(&appDataRoots, &documentsPath) {}
+
+DatabaseLocator::DatabaseLocator(Roots roots, Documents documents)
+    : roots_(std::move(roots)), documents_(std::move(documents)) {}
+
+DatabaseLocator::~DatabaseLocator() = default;
+
+DatabaseLocator& DatabaseLocator::instance() {
+  static DatabaseLocator locator;
+  return locator;
+}
+
+QCoro::Task<DatabaseBootstrap> DatabaseLocator::ensureDatabaseReady() {
+  if (!started_) {
+    started_ = true;
+    QPromise<void> promise;
+    promise.start();
+    done_ = promise.future();
+    try {
+      QCoro::Task<DatabaseBootstrap> task = prepare();
+      result_ = co_await std::move(task);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+    promise.finish();
+  } else if (!result_ && !error_) {
+    co_await done_;
+  }
+  if (error_) std::rethrow_exception(error_);
+  // A copy: QCoro's return_value moves from an lvalue, which would empty the stored result.
+  co_return DatabaseBootstrap(*result_);
+}
+
+QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
+  QCoro::Task<QStringList> rootsTask = roots_();
+  const QStringList roots = co_await std::move(rootsTask);
+  for (int i = 0; i < roots.size(); ++i) {
+    const QString dir = roots.at(i) + QStringLiteral("/db");
+    QCoro::Task<std::optional<WritableDirectory>> prepared = prepareDirectory(dir);
+    if (!co_await std::move(prepared)) {
+      log().warn(u"database directory unavailable", u"db", describeDirectory(dir));
+      continue;
+    }
+    const QString path = dir + QLatin1Char('/') + kDatabaseFileName;
+    QCoro::Task<LegacyMigration> migrating = migrateLegacyDatabase(path, documents_());
+    const LegacyMigration migration = co_await std::move(migrating);
+    if (migration.error) {
+      log().warn(u"legacy database migration failed", u"db",
+                 {{QStringLiteral("from"), optionalField(migration.migratedFrom)},
+                  {QStringLiteral("to"), path},
+                  {QStringLiteral("error"), *migration.error}});
+    }
+    QCoro::Task<std::optional<QString>> settingAside = setAsideUnusableDatabase(path);
+    const std::optional<QString> keptAs = co_await std::move(settingAside);
+
+    QStringList lines;
+    if (i > 0) lines.append(QStringLiteral("History is stored in a fallback folder: ") + dir);
+    if (migration.error) {
+      lines.append(QStringLiteral("Could not migrate the existing history: ") + *migration.error);
+    }
+    if (keptAs) {
+      lines.append(QStringLiteral("The history database could not be opened; it was kept as ") +
+                   *keptAs);
+    }
+    const std::optional<QString> warning =
+        lines.isEmpty() ? std::nullopt : std::optional<QString>(lines.join(QLatin1Char('\n')));
+    log().info(u"database directory resolved", u"db",
+               {{QStringLiteral("db_dir"), dir},
+                {QStringLiteral("fallback_index"), i},
+                {QStringLiteral("migrated_from"), optionalField(migration.migratedFrom)},
+                {QStringLiteral("warning"), optionalField(warning)}});
+    co_return DatabaseBootstrap{dir, path, i, migration.migratedFrom, warning};
+  }
+  log().error(u"no writable database directory, using an in-memory database", u"db",
+              {{QStringLiteral("roots"), roots}});
+  co_return DatabaseBootstrap{
+      std::nullopt, std::nullopt, -1, std::nullopt,
+      QStringLiteral("History is unavailable: no writable data folder was found.")};
+}
+
+QCoro::Task<DatabaseBootstrap> ensureDatabaseReady() {
+  return DatabaseLocator::instance().ensureDatabaseReady();
+}
+
+}  // namespace voxpile

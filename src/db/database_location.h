@@ -1,0 +1,104 @@
+// Where the history database lives.
+//
+// At start-up the locator tries each data root in turn (application data, temp, the executable's
+// folder), makes "<root>/db" and checks it can be written. The first usable one holds
+// voxpile_database.sqlite; a database left in the old documents location is copied there once, and
+// a file there that SQLite cannot read is moved aside (never deleted) so a fresh one can be made.
+// When no root is writable the history lives in memory for this run. Problems the user should know
+// about end up in DatabaseBootstrap::warning.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QLatin1String>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include "logging/app_logger.h"
+
+namespace voxpile {
+
+// The outcome of locating the database.
+struct DatabaseBootstrap {
+  std::optional<QString> directory;     // the "db" folder, none when in memory
+  std::optional<QString> databasePath;  // none: use an in-memory database
+  int fallbackIndex = -1;               // index of the chosen root, -1 when none was writable
+  std::optional<QString> migratedFrom;  // the legacy file copied in, if any
+  std::optional<QString> warning;       // lines for the user, joined by "\n"
+
+  bool operator==(const DatabaseBootstrap&) const = default;
+};
+
+// A directory that exists and accepted a test write.
+struct WritableDirectory {
+  QString path;
+
+  bool operator==(const WritableDirectory&) const = default;
+};
+
+// The outcome of copying a legacy database: migratedFrom is the legacy file when one was found
+// (even if copying it failed), error the file-system message when copying failed.
+struct LegacyMigration {
+  std::optional<QString> migratedFrom;
+  std::optional<QString> error;
+
+  bool operator==(const LegacyMigration&) const = default;
+};
+
+inline constexpr QLatin1String kDatabaseFileName("voxpile_database.sqlite");
+
+// Candidate roots in order of preference: application data, temp, the executable's folder.
+QCoro::Task<QStringList> appDataRoots();
+// Creates `path` (with parents) and checks a file can be written and removed there.
+QCoro::Task<std::optional<WritableDirectory>> prepareDirectory(QString path);
+// "path", "type", "followed_type" and "resolved" (or "resolve_error") for logging.
+LogFields describeDirectory(const QString& path);
+// "file", "directory", "link", "notFound" (missing or another kind) or "error".
+QString typeOf(const QString& path, bool followLinks);
+// The user's documents folder, where older versions kept the database.
+std::optional<QString> documentsPath();
+// Copies <documents>/voxpile/db/voxpile_database.sqlite (and its -wal/-shm) to `path` unless a file
+// is already there. Legacy files are never moved or deleted.
+QCoro::Task<LegacyMigration> migrateLegacyDatabase(QString path, std::optional<QString> documents);
+// When the file at `path` exists but is not a usable SQLite database, moves it and its -wal/-shm
+// companions aside as "<path>.corrupt-<UTC timestamp>" (companions "<that>-wal", "<that>-shm") and
+// returns the new name of the main file. A usable or missing file gives none.
+QCoro::Task<std::optional<QString>> setAsideUnusableDatabase(QString path);
+
+// Locates the database once: every call returns the result of the first, and callers arriving
+// while it runs wait for the same result.
+class DatabaseLocator {
+ public:
+  using Roots = std::function<QCoro::Task<QStringList>()>;
+  using Documents = std::function<std::optional<QString>()>;
+
+  // The program's locator: appDataRoots() and documentsPath().
+  DatabaseLocator();
+  DatabaseLocator(Roots roots, Documents documents);
+  ~DatabaseLocator();
+  DatabaseLocator(const DatabaseLocator&) = delete;
+  DatabaseLocator& operator=(const DatabaseLocator&) = delete;
+
+  QCoro::Task<DatabaseBootstrap> ensureDatabaseReady();
+
+  // The process-wide locator.
+  static DatabaseLocator& instance();
+
+ private:
+  QCoro::Task<DatabaseBootstrap> prepare();
+
+  Roots roots_;
+  Documents documents_;
+  bool started_ = false;
+  QFuture<void> done_;  // finishes when the first call has its result
+  std::optional<DatabaseBootstrap> result_;
+  std::exception_ptr error_;
+};
+
+// DatabaseLocator::instance().ensureDatabaseReady().
+QCoro::Task<DatabaseBootstrap> ensureDatabaseReady();
+
+}  // namespace voxpile

@@ -1,0 +1,58 @@
+// The row types of the application database's tables.
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace voxpile {
+
+// One logged contact. `callsign` and `exchange` are what the operator logged; the "...Correct"
+// fields are what the station really sent. utcInSeconds counts whole seconds since the session
+// started.
+struct QsoTableData {
+  qint64 id = 0;
+  qint64 utcInSeconds = 0;
+  QString runId;
+  QString stationCallsign;
+  QString callsign;
+  QString callsignCorrect;
+  QString exchange;
+  QString exchangeCorrect;
+
+  bool operator==(const QsoTableData&) const = default;
+
+  // Keys: id, utcInSeconds, runId, stationCallsign, callsign, callsignCorrect, exchange,
+  // exchangeCorrect.
+  QJsonObject toJson() const;
+  // Missing or mistyped keys give the field's empty value.
+  static QsoTableData fromJson(const QJsonObject& json);
+};
+
+// One entry of a run's event log. eventType is e.g. "answer"; payload is JSON text. createdAtUtc is
+// milliseconds since the epoch and is set by insertEvents, one value for all rows written together.
+struct EventLogTableData {
+  qint64 id = 0;
+  QString runId;
+  qint64 elapsedMs = 0;
+  QString eventType;
+  QString payload;
+  qint64 createdAtUtc = 0;
+
+  bool operator==(const EventLogTableData&) const = default;
+};
+
+// One row of the DXCC prefix table: a call prefix and the entity it belongs to.
+struct PrefixTableData {
+  qint64 id = 0;
+  QString call;
+  int dxccId = 0;
+  QString continent;
+  std::optional<int> cqz;
+  std::optional<int> ituz;
+
+  bool operator==(const PrefixTableData&) const = default;
+};
+
+}  // namespace voxpile
