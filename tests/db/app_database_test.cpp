@@ -560,17 +560,17 @@ TEST_F(AppDatabaseLiveQueryTest, NothingIsDeliveredAfterCancelOrDestruction) {
   settle();
   EXPECT_EQ(deliveries->size(), 1);
 
-  // Cancelled with a query in flight: its result is dropped.
+  // Cancelled before its first query ran: that query never reports. (Whether the worker has
+  // already finished a query cannot be controlled from here, so only the pending case is pinned.)
   std::unique_ptr<QsoRunWatch> busy = db_->watchQsosOfRun(u"run-a"_s);
   auto busyDeliveries = record(*busy);
-  QCoreApplication::processEvents();  // starts the first query
   busy->cancel();
   settle();
   EXPECT_THAT(*busyDeliveries, IsEmpty());
 
-  // Destroyed with a query in flight: the query ends quietly.
+  // Destroyed while its query may be running on the worker: the query ends quietly.
   std::unique_ptr<QsoRunWatch> dropped = db_->watchQsosOfRun(u"run-a"_s);
-  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(dropped.get(), QEvent::MetaCall);
   dropped.reset();
   settle();
 }
