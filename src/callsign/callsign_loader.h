@@ -1,0 +1,29 @@
+// CallsignLoader: the pool of callsigns the stations are drawn from, read from the bundled asset.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace voxpile {
+
+class CallsignLoader {
+ public:
+  static constexpr QStringView kAssetKey = u"assets/callsign/callsigns.txt";
+
+  // The pool: every line loaded so far, unchanged and in file order (blank lines included;
+  // normalising and removing duplicates is up to the user). Shared by reference.
+  QStringList& callsigns() { return callsigns_; }
+  const QStringList& callsigns() const { return callsigns_; }
+
+  // Reads the asset as UTF-8 and appends its lines (split at LF, CR or CRLF; a final line feed
+  // ends the last line rather than adding an empty one). Every call appends again. Throws
+  // AssetError when the asset cannot be read.
+  QCoro::Task<void> loadCallsigns();
+
+ private:
+  QStringList callsigns_;
+};
+
+}  // namespace voxpile

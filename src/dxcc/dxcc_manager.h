@@ -1,0 +1,57 @@
+// DxccManager: which DXCC entity, continent and zones a callsign belongs to.
+//
+// loadDxcc fills the prefix map from the prefix_table cache in the database, or, when the cache is
+// empty or unreadable, from the table built into the library, which it then writes to the cache.
+// Lookups are synchronous and answer "unknown" until a load has finished.
+//
+// A lookup takes the callsign's WPX prefix (extractPrefix) and looks for the longest leading part
+// of it that the table knows: VE3ABC -> "VE3", not in the table -> "VE". Callsigns are used as
+// given (no case change): a lower-case callsign has no prefix and is unknown.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+#include "dxcc/prefix_row.h"
+
+namespace voxpile {
+
+class AppDatabase;
+
+class DxccManager {
+ public:
+  // Version of the built-in table, logged with a bundled load.
+  static constexpr int kDataVersion = 1;
+
+  explicit DxccManager(AppDatabase& database);
+
+  // Loads the prefix map (see above). Cache failures are logged and worked around; a malformed
+  // built-in table throws DxccFormatError and leaves the map as it was.
+  QCoro::Task<void> loadDxcc();
+  // Rewrites the prefix_table cache with `rows`; an empty list leaves the cache alone.
+  QCoro::Task<void> replacePrefixes(QList<PrefixRow> rows);
+
+  // The DXCC entity number, or -1 when unknown.
+  int findCallsignDxccId(QStringView callsign) const;
+  // The continent, or empty when unknown.
+  QString findCallSignContinent(QStringView callsign) const;
+  std::optional<int> findCallsignCqZone(QStringView callsign) const;
+  std::optional<int> findCallsignItuZone(QStringView callsign) const;
+
+ private:
+  // The row of the longest leading part of `prefix` the map holds, or null.
+  const PrefixRow* findMatchPrefixData(QString prefix) const;
+  const PrefixRow* findCallsign(QStringView callsign) const;
+  // Replaces the map by one built from `rows`; a prefix seen before keeps its first row and the
+  // duplicate is logged.
+  void assign(const QList<PrefixRow>& rows);
+
+  AppDatabase& database_;
+  QHash<QString, PrefixRow> prefixes_;
+};
+
+}  // namespace voxpile

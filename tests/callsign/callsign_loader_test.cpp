@@ -1,0 +1,114 @@
+#include "callsign/callsign_loader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <exception>
+
+#include "callsign/callsign_text.h"
+#include "common/asset_store.h"
+
+namespace voxpile {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+// QCoro::waitFor never returns when the task ends in an exception: catch it inside, rethrow here.
+void waitRethrowing(QCoro::Task<void> task) {
+  std::exception_ptr failure;
+  QCoro::waitFor([](QCoro::Task<void> awaited, std::exception_ptr& out) -> QCoro::Task<void> {
+    try {
+      co_await std::move(awaited);
+    } catch (...) {
+      out = std::current_exception();
+    }
+  }(std::move(task), failure));
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Points the asset store at a temporary root holding a callsign file of our own.
+class CallsignLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(u"assets/callsign"_s));
+    AssetStore::setRootForTesting(dir_.path());
+  }
+  void TearDown() override { AssetStore::setRootForTesting(savedRoot_); }
+
+  void writePool(const QByteArray& bytes) {
+    QFile file(dir_.path() + u"/assets/callsign/callsigns.txt"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  }
+
+  QString savedRoot_ = AssetStore::root();
+  QTemporaryDir dir_;
+};
+
+TEST_F(CallsignLoaderTest, KeepsEveryLineRawAndInOrder) {
+  writePool(" w1aw \nW1AW\n\n");
+  CallsignLoader loader;
+  QCoro::waitFor(loader.loadCallsigns());
+  EXPECT_THAT(loader.callsigns(), ElementsAre(u" w1aw "_s, u"W1AW"_s, u""_s));
+  // What the users of the pool do with it: normalised, the first two are the same call.
+  EXPECT_EQ(normalizeCallsign(loader.callsigns()[0]), u"W1AW"_s);
+  EXPECT_EQ(normalizeCallsign(loader.callsigns()[2]), u""_s);
+}
+
+TEST_F(CallsignLoaderTest, SplitsAtEveryKindOfLineBreak) {
+  const std::pair<QByteArray, QStringList> cases[] = {
+      {"A1A\nB1B\n", {u"A1A"_s, u"B1B"_s}},
+      {"A1A\nB1B", {u"A1A"_s, u"B1B"_s}},
+      {"A1A\n\nB1B", {u"A1A"_s, u""_s, u"B1B"_s}},
+      {"A1A\r\nB1B\rC1C\r\n", {u"A1A"_s, u"B1B"_s, u"C1C"_s}},
+      {"A1A\r\rB1B\n\r\n", {u"A1A"_s, u""_s, u"B1B"_s, u""_s}},
+      {"\n", {u""_s}},
+      {"", {}},
+      {"\xc3\x84"
+       "1A\n",
+       {u"Ä1A"_s}},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    writePool(bytes);
+    CallsignLoader loader;
+    QCoro::waitFor(loader.loadCallsigns());
+    EXPECT_THAT(loader.callsigns(), ElementsAreArray(expected)) << bytes.toStdString();
+  }
+}
+
+TEST_F(CallsignLoaderTest, EachLoadAppendsToTheSharedList) {
+  writePool("A1A\nB1B");
+  CallsignLoader loader;
+  QStringList& pool = loader.callsigns();
+  QCoro::waitFor(loader.loadCallsigns());
+  QCoro::waitFor(loader.loadCallsigns());
+  EXPECT_THAT(pool, ElementsAre(u"A1A"_s, u"B1B"_s, u"A1A"_s, u"B1B"_s));
+}
+
+TEST_F(CallsignLoaderTest, MissingAssetFailsTheLoad) {
+  CallsignLoader loader;
+  EXPECT_THROW(waitRethrowing(loader.loadCallsigns()), AssetError);
+  EXPECT_TRUE(loader.callsigns().isEmpty());
+}
+
+TEST(CallsignPoolTest, CommittedPoolHoldsOnlyCallsigns) {
+  CallsignLoader loader;
+  QCoro::waitFor(loader.loadCallsigns());
+  const QStringList& pool = loader.callsigns();
+  ASSERT_GT(pool.size(), 1000);
+  static const QRegularExpression callsign(u"^[A-Z0-9/]+$"_s);
+  for (qsizetype i = 0; i < pool.size(); ++i) {
+    ASSERT_TRUE(callsign.match(pool[i]).hasMatch())
+        << "line " << i + 1 << ": " << pool[i].toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace voxpile
