@@ -1,0 +1,11 @@
+#include "training/audio_training_profile.h"
+
+namespace voxpile {
+
+AudioTrainingProfile AudioTrainingProfile::fromDifficulty(qint64 audioSeed,
+                                                          TrainingDifficulty difficulty,
+                                                          double volume) {
+  return AudioTrainingProfile(audioSeed, difficulty, volume);
+}
+
+}  // namespace voxpile

@@ -1,0 +1,14 @@
+// Readable ScoreData in test failure messages.
+#pragma once
+
+#include <ostream>
+
+#include "contest_run/score_helpers.h"
+
+namespace voxpile {
+
+inline void PrintTo(const ScoreData& data, std::ostream* os) {
+  *os << data.toString().toStdString();
+}
+
+}  // namespace voxpile
