@@ -27,8 +27,10 @@
 #include <QStringList>
 #include <optional>
 
+#include "contest_type/station_exchange_config.h"
 #include "settings/phonic_type.h"
 #include "settings/settings_store.h"
+#include "training/training_run_review.h"
 
 namespace voxpile {
 
@@ -61,10 +63,14 @@ class AppSettings {
   void setStationCallsign(const QString& callsign);
 
   // The operator's station exchange for one contest, as the JSON text of an object
-  // {"values": {"<field key>": "<text>"}}; empty when none was saved. The typed accessors that
-  // build on these belong here, next to them, once the exchange configuration exists.
+  // {"values": {"<field key>": "<text>"}}; empty when none was saved.
   QString stationExchangeJson(const QString& contestId) const;
   void setStationExchangeJson(const QString& contestId, const QString& json);
+  // The same, decoded: a text that is absent or does not decode reads as the empty configuration.
+  StationExchangeConfig stationExchangeConfig(const QString& contestId) const;
+  // Stores one value of the contest's configuration, trimmed; a blank value removes the key. The
+  // other values are kept (a stored text that does not decode is replaced).
+  void setStationExchangeValue(const QString& contestId, const QString& key, const QString& value);
 
   // A stored index other than 0, 1 or 2 reads as Standard.
   PhonicType phonicType() const;
@@ -93,10 +99,17 @@ class AppSettings {
   std::optional<QString> pendingReplayRunId() const;
   void setPendingReplayRunId(const std::optional<QString>& runId);
 
-  // The saved session reviews, one text each, as stored. The typed history accessors belong here
-  // once session reviews exist.
+  // The saved session reviews, one text each, as stored.
   QStringList sessionHistoryTexts() const;
   void setSessionHistoryTexts(const QStringList& texts);
+
+  static constexpr qsizetype kMaxSessionHistory = 30;
+  // Puts the review in front of the history and keeps the newest 30 entries. The stored texts are
+  // kept as they are, including any that no longer decode: only entries past the 30th are dropped.
+  void saveSessionReview(const TrainingRunReview& review);
+  // The decoded history, newest first. An entry that does not decode is skipped with a warning
+  // (category "settings", its index in the stored list), so one bad entry never hides the others.
+  QList<TrainingRunReview> sessionHistory() const;
 
   // Setting the flag also switches the logger's verbose mode at once.
   bool verboseLogging() const;

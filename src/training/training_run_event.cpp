@@ -1,0 +1,68 @@
+#include "training/training_run_event.h"
+
+#include <QJsonArray>
+#include <utility>
+
+#include "training/contest_answer.h"
+#include "training/ordered_json.h"
+
+namespace voxpile {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+QList<std::pair<QString, QJsonValue>> members(const TrainingRunEvent& event) {
+  return {
+      {u"elapsedMs"_s, event.elapsedMs()},
+      {u"type"_s, event.type()},
+      {u"callsign"_s, event.callsign()},
+      {u"exchange"_s, event.exchange()},
+      {u"pileupCallsigns"_s, QJsonArray::fromStringList(event.pileupCallsigns())},
+      {u"modeId"_s, event.modeId()},
+  };
+}
+
+}  // namespace
+
+TrainingRunEvent TrainingRunEvent::fromAnswer(qint64 elapsedMs, const ContestAnswer& answer) {
+  Fields fields;
+  fields.elapsedMs = elapsedMs;
+  fields.callsign = answer.call();
+  fields.exchange = answer.exchange();
+  fields.pileupCallsigns = answer.pileupCallsigns();
+  fields.modeId = answer.mode().id();
+  return TrainingRunEvent(std::move(fields));
+}
+
+QJsonObject TrainingRunEvent::toJson() const {
+  QJsonObject json;
+  for (const auto& [key, value] : members(*this)) json.insert(key, value);
+  return json;
+}
+
+QString TrainingRunEvent::encode() const { return ordered_json::encodeObject(members(*this)); }
+
+TrainingRunEvent TrainingRunEvent::fromJson(const QJsonObject& json) {
+  using namespace ordered_json;
+  Fields fields;
+  fields.elapsedMs = readWholeNumber(json, u"elapsedMs"_s).value_or(0);
+  fields.type = readText(json, u"type"_s).value_or(kAnswerType.toString());
+  fields.callsign = readText(json, u"callsign"_s).value_or(QString());
+  fields.exchange = readText(json, u"exchange"_s).value_or(QString());
+  fields.pileupCallsigns = readTexts(json, u"pileupCallsigns"_s).value_or(QStringList());
+  fields.modeId = readText(json, u"modeId"_s).value_or(QString());
+  return TrainingRunEvent(std::move(fields));
+}
+
+TrainingRunEvent TrainingRunEvent::decode(const QString& text) {
+  return fromJson(ordered_json::parseObject(text, "training event"));
+}
+
+bool operator==(const TrainingRunEvent& a, const TrainingRunEvent& b) {
+  const TrainingRunEvent::Fields& x = a.fields_;
+  const TrainingRunEvent::Fields& y = b.fields_;
+  return x.elapsedMs == y.elapsedMs && x.type == y.type && x.callsign == y.callsign &&
+         x.exchange == y.exchange && x.pileupCallsigns == y.pileupCallsigns && x.modeId == y.modeId;
+}
+
+}  // namespace voxpile

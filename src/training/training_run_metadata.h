@@ -1,0 +1,44 @@
+// Who trained what, and when: the facts of a session fixed when it starts.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+namespace voxpile {
+
+class TrainingRunMetadata {
+ public:
+  struct Fields {
+    QString runId;         // the session's run id (a version-4 UUID)
+    QString contestId;     // ContestDefinition id
+    QString contestName;   // ContestDefinition name
+    QString modeId;        // TrainingMode id
+    QString difficultyId;  // TrainingDifficulty id
+    qint64 questionSeed = 0;
+    qint64 audioSeed = 0;
+    QString appVersion;   // written as the empty text
+    QDateTime startedAt;  // kept in UTC
+  };
+
+  TrainingRunMetadata() = default;
+  explicit TrainingRunMetadata(Fields fields);
+
+  const QString& runId() const { return fields_.runId; }
+  const QString& contestId() const { return fields_.contestId; }
+  const QString& contestName() const { return fields_.contestName; }
+  const QString& modeId() const { return fields_.modeId; }
+  const QString& difficultyId() const { return fields_.difficultyId; }
+  qint64 questionSeed() const { return fields_.questionSeed; }
+  qint64 audioSeed() const { return fields_.audioSeed; }
+  const QString& appVersion() const { return fields_.appVersion; }
+  const QDateTime& startedAt() const { return fields_.startedAt; }
+  const Fields& fields() const { return fields_; }
+
+  friend bool operator==(const TrainingRunMetadata& a, const TrainingRunMetadata& b);
+
+ private:
+  Fields fields_;
+};
+
+}  // namespace voxpile
