@@ -11,6 +11,7 @@
 
 #include "callsign/callsign_text.h"
 #include "common/asset_store.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -19,18 +20,6 @@ using namespace Qt::Literals::StringLiterals;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-// QCoro::waitFor never returns when the task ends in an exception: catch it inside, rethrow here.
-void waitRethrowing(QCoro::Task<void> task) {
-  std::exception_ptr failure;
-  QCoro::waitFor([](QCoro::Task<void> awaited, std::exception_ptr& out) -> QCoro::Task<void> {
-    try {
-      co_await std::move(awaited);
-    } catch (...) {
-      out = std::current_exception();
-    }
-  }(std::move(task), failure));
-  if (failure) std::rethrow_exception(failure);
-}
 
 // Points the asset store at a temporary root holding a callsign file of our own.
 class CallsignLoaderTest : public ::testing::Test {
@@ -94,7 +83,7 @@ TEST_F(CallsignLoaderTest, EachLoadAppendsToTheSharedList) {
 
 TEST_F(CallsignLoaderTest, MissingAssetFailsTheLoad) {
   CallsignLoader loader;
-  EXPECT_THROW(waitRethrowing(loader.loadCallsigns()), AssetError);
+  EXPECT_THROW(waitOrThrow(loader.loadCallsigns()), AssetError);
   EXPECT_TRUE(loader.callsigns().isEmpty());
 }
 

@@ -16,6 +16,7 @@
 #include "db/app_database.h"
 #include "db/sqlite.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 namespace voxpile::dbtest {
 
@@ -28,41 +29,7 @@ inline std::unique_ptr<AppDatabase> openDatabase(std::optional<QString> path) {
   return std::make_unique<AppDatabase>([path] { return bootstrapAt(path); });
 }
 
-// QCoro::waitFor for a task that may throw: QCoro::waitFor never returns when the task ends in an
-// exception, so the exception is caught inside and rethrown here.
-template <typename T>
-QCoro::Task<void> catching(QCoro::Task<T> task, std::optional<T>& result,
-                           std::exception_ptr& error) {
-  try {
-    result = co_await std::move(task);
-  } catch (...) {
-    error = std::current_exception();
-  }
-}
-
-inline QCoro::Task<void> catching(QCoro::Task<void> task, std::exception_ptr& error) {
-  try {
-    co_await std::move(task);
-  } catch (...) {
-    error = std::current_exception();
-  }
-}
-
-template <typename T>
-T waitOrThrow(QCoro::Task<T> task) {
-  std::exception_ptr error;
-  if constexpr (std::is_void_v<T>) {
-    QCoro::Task<void> guarded = catching(std::move(task), error);
-    QCoro::waitFor(std::move(guarded));
-    if (error) std::rethrow_exception(error);
-  } else {
-    std::optional<T> result;
-    QCoro::Task<void> guarded = catching(std::move(task), result, error);
-    QCoro::waitFor(std::move(guarded));
-    if (error) std::rethrow_exception(error);
-    return std::move(*result);
-  }
-}
+using ::voxpile::waitOrThrow;
 
 // Runs the event loop until `done` holds or a generous safety timeout passes.
 inline bool spinUntil(const std::function<bool()>& done) {

@@ -10,6 +10,7 @@
 
 #include "logging/stack_trace.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -20,20 +21,6 @@ using namespace std::chrono_literals;
 // The message and fields of a main line: what follows the category.
 QString messageOf(const QString& line) { return line.mid(line.indexOf(u"msg=")); }
 
-// Waits for `task` and rethrows what it threw. QCoro::waitFor alone never returns when the task
-// throws, so the exception is caught inside a coroutine that always completes.
-template <typename T>
-void waitRethrowing(QCoro::Task<T> task) {
-  std::exception_ptr failure;
-  QCoro::waitFor([](QCoro::Task<T> awaited, std::exception_ptr& out) -> QCoro::Task<void> {
-    try {
-      co_await std::move(awaited);
-    } catch (...) {
-      out = std::current_exception();
-    }
-  }(std::move(task), failure));
-  if (failure) std::rethrow_exception(failure);
-}
 
 class BootTraceTest : public ::testing::Test {
  protected:
@@ -95,7 +82,7 @@ TEST_F(BootTraceTest, DurationCoversTheAwaitedAction) {
 TEST_F(BootTraceTest, FailureLogsErrorWithTraceAndRethrows) {
   bool caught = false;
   try {
-    waitRethrowing(BootTrace::instance().step<int>(u"audio_ready"_s, []() -> QCoro::Task<int> {
+    waitOrThrow(BootTrace::instance().step<int>(u"audio_ready"_s, []() -> QCoro::Task<int> {
       co_await QCoro::sleepFor(1ms);
       throw TracedError(std::string("no input device"));
     }));
@@ -121,7 +108,7 @@ TEST_F(BootTraceTest, FailureLogsErrorWithTraceAndRethrows) {
 }
 
 TEST_F(BootTraceTest, VoidStepRethrowsOtherExceptionsUnchanged) {
-  EXPECT_THROW(waitRethrowing(BootTrace::instance().step<void>(u"db_open"_s,
+  EXPECT_THROW(waitOrThrow(BootTrace::instance().step<void>(u"db_open"_s,
                                                                []() -> QCoro::Task<void> {
                                                                  throw std::out_of_range("index");
                                                                  co_return;
