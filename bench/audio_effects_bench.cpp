@@ -1,0 +1,63 @@
+// Audio effect costs: the noise bed is built once at session start, while the effect chain and the
+// pile-up mix run on the event loop for every caller's clip and must stay far below a frame.
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QtEndian>
+#include <cmath>
+#include <numbers>
+
+#include "audio/audio_training_effects.h"
+#include "audio/noise_bed.h"
+#include "audio/pileup_mixer.h"
+#include "training/audio_training_profile.h"
+#include "training/training_difficulty.h"
+
+namespace voxpile {
+namespace {
+
+// A voice-like test clip: a warbling tone at half scale.
+QByteArray toneClip(int samples, double frequency) {
+  QByteArray pcm(samples * 2, Qt::Uninitialized);
+  for (int i = 0; i < samples; ++i) {
+    const double t = i / 24000.0;
+    const double v = 16000.0 * std::sin(2.0 * std::numbers::pi * frequency * t) *
+                     (0.6 + 0.4 * std::sin(7.0 * t));
+    qToLittleEndian<qint16>(static_cast<qint16>(v), pcm.data() + 2 * i);
+  }
+  return pcm;
+}
+
+// Budget: 10 ms.
+void BM_AudioNoiseBed(benchmark::State& state) {
+  qint64 seed = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(generateNoiseBedPcm(seed++, 0.7));
+  }
+}
+BENCHMARK(BM_AudioNoiseBed)->Unit(benchmark::kMillisecond);
+
+// Budget: 1 ms for one second of audio at the advanced difficulty.
+void BM_AudioEffectsApplyAdvancedOneSecond(benchmark::State& state) {
+  AudioTrainingEffects effects(
+      AudioTrainingProfile::fromDifficulty(42, TrainingDifficulty::Advanced, 1.0));
+  const QByteArray clip = toneClip(24000, 700.0);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(effects.apply(clip));
+  }
+}
+BENCHMARK(BM_AudioEffectsApplyAdvancedOneSecond)->Unit(benchmark::kMicrosecond);
+
+// Budget: 0.5 ms for three callers of 1.5 s each.
+void BM_AudioMixPileupThreeCallers(benchmark::State& state) {
+  const QByteArray first = toneClip(36000, 600.0);
+  const QList<QByteArray> others{toneClip(36000, 800.0), toneClip(36000, 1100.0)};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mixPileup(first, others, 3600));
+  }
+}
+BENCHMARK(BM_AudioMixPileupThreeCallers)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace voxpile

@@ -1,0 +1,91 @@
+#include "audio/noise_bed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "audio/audio_random.h"
+#include "audio/pcm_samples.h"
+#include "audio/ssb_noise_shaper.h"
+#include "training/session_random.h"
+
+namespace voxpile {
+namespace {
+
+constexpr int kGeneratedSamples = kNoiseBedLoopSamples + kNoiseBedCrossfadeSamples;
+constexpr double kTargetRms = 0.12;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// Hiss plus static crashes: each crash lasts 4 to 20 ms, starts 3 to 8 times the hiss and decays
+// exponentially to about e^-3 of that.
+class CrashingHiss {
+ public:
+  CrashingHiss(qint64 seed, double crashRate)
+      : random_(seed), crashChance_(crashRate / kNoiseBedSampleRate) {}
+
+  double next() {
+    double u = audioNoise(random_);
+    if (remaining_ < 1) {
+      const double g = audioUniform(random_);
+      if (g < crashChance_) {
+        remaining_ = static_cast<int>(
+            std::round((audioUniform(random_) * 16.0 + 4.0) * kNoiseBedSampleRate / 1000.0));
+        amplitude_ = audioUniform(random_) * 5.0 + 3.0;
+        decay_ = std::exp(-3.0 / remaining_);
+      }
+    }
+    if (remaining_ > 0) {
+      u += audioNoise(random_) * amplitude_;
+      amplitude_ *= decay_;
+      --remaining_;
+    }
+    return u;
+  }
+
+ private:
+  RandomStream random_;
+  double crashChance_;
+  int remaining_ = 0;
+  double amplitude_ = 0.0;
+  double decay_ = 0.0;
+};
+
+}  // namespace
+
+QByteArray generateNoiseBedPcm(qint64 seed, double crashRate) {
+  // The hiss draws from its own generator and the shaper calibrates on a fixed one, so each raw
+  // sample can go through the filter as soon as it is made.
+  CrashingHiss hiss(seed, crashRate);
+  SsbNoiseShaper shaper;
+  const double gain = shaper.gain();
+  const auto shaped = std::make_unique_for_overwrite<double[]>(kGeneratedSamples);
+  for (int i = 0; i < kGeneratedSamples; ++i) {
+    const double filtered = shaper.filter(hiss.next()) * gain;
+    // Slow swell; both terms complete whole cycles in the 8-second loop.
+    const double t = static_cast<double>(i) / kNoiseBedSampleRate * kTwoPi / 8.0;
+    shaped[i] = filtered * (1.0 + 0.12 * std::sin(3.0 * t + 0.6) + 0.06 * std::sin(7.0 * t + 2.4));
+  }
+
+  // Fold the generated tail over the head with equal power, so the last sample of the loop flows
+  // into the first; from here on shaped[0 .. L) is the loop.
+  for (int j = 0; j < kNoiseBedCrossfadeSamples; ++j) {
+    const double w = j * (std::numbers::pi / 2.0) / kNoiseBedCrossfadeSamples;
+    shaped[j] = shaped[j] * std::sin(w) + shaped[j + kNoiseBedLoopSamples] * std::cos(w);
+  }
+
+  double sum = 0.0;
+  for (int j = 0; j < kNoiseBedLoopSamples; ++j) sum += shaped[j] * shaped[j];
+  const double rms = std::sqrt(sum / kNoiseBedLoopSamples);
+  const double scale = rms == 0.0 ? 0.0 : kTargetRms / rms;
+
+  QByteArray pcm(kNoiseBedLoopSamples * 2, Qt::Uninitialized);
+  char* const bytes = pcm.data();
+  for (int j = 0; j < kNoiseBedLoopSamples; ++j) {
+    const double clamped = std::clamp(shaped[j] * scale, -1.0, 1.0);
+    setPcmSample(bytes, j, static_cast<qint16>(roundHalfAwayFromZero(clamped * 32767.0)));
+  }
+  return pcm;
+}
+
+}  // namespace voxpile
