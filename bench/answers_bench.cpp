@@ -18,16 +18,12 @@
 #include "logging/app_logger.h"
 #include "training/contest_answer_generator.h"
 #include "training/session_random.h"
+#include "support/discard_output.h"
 
 namespace voxpile {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-class DiscardOutput : public LogOutput {
- public:
-  void output(const LogOutputEvent& event) override { benchmark::DoNotOptimize(event.lines); }
-};
 
 // The committed pool, read straight from the file (the build directory links the assets beside
 // the executable).

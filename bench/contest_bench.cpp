@@ -12,16 +12,12 @@
 #include "dxcc/dxcc_manager.h"
 #include "logging/app_logger.h"
 #include "training/session_random.h"
+#include "support/discard_output.h"
 
 namespace voxpile {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-class DiscardOutput : public LogOutput {
- public:
-  void output(const LogOutputEvent& event) override { benchmark::DoNotOptimize(event.lines); }
-};
 
 constexpr int kContacts = 1000;
 

@@ -17,6 +17,7 @@
 #include "db/app_database.h"
 #include "db/sqlite.h"
 #include "logging/app_logger.h"
+#include "support/discard_output.h"
 
 namespace voxpile {
 namespace {
@@ -25,11 +26,6 @@ constexpr int kRuns = 1000;
 constexpr int kContactsPerRun = 1000;
 // Each benchmark run logs into fresh runs of this many contacts, like a long session.
 constexpr int kBenchRunLength = 200;
-
-class DiscardOutput : public LogOutput {
- public:
-  void output(const LogOutputEvent& event) override { benchmark::DoNotOptimize(event.lines); }
-};
 
 QCoro::Task<DatabaseBootstrap> bootstrapAt(QString path) {
   co_return DatabaseBootstrap{std::nullopt, path, 0, std::nullopt, std::nullopt};

@@ -11,16 +11,12 @@
 #include "db/app_database.h"
 #include "dxcc/dxcc_manager.h"
 #include "logging/app_logger.h"
+#include "support/discard_output.h"
 
 namespace voxpile {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-class DiscardOutput : public LogOutput {
- public:
-  void output(const LogOutputEvent& event) override { benchmark::DoNotOptimize(event.lines); }
-};
 
 // A database on its own file in `dir`, opened (schema made) before it is handed out.
 std::unique_ptr<AppDatabase> openDatabase(const QTemporaryDir& dir, int number) {

@@ -5,17 +5,10 @@
 #include <memory>
 
 #include "logging/app_logger.h"
+#include "support/discard_output.h"
 
 namespace voxpile {
 namespace {
-
-// A file output that throws every line away, so only formatting is measured.
-class DiscardOutput final : public LogOutput {
- public:
-  void output(const LogOutputEvent& event) override {
-    benchmark::DoNotOptimize(event.lines.size());
-  }
-};
 
 // Budget: 50 ns.
 void BM_LogDebugDroppedByThreshold(benchmark::State& state) {

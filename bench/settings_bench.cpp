@@ -11,16 +11,12 @@
 #include "logging/app_logger.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
+#include "support/discard_output.h"
 
 namespace voxpile {
 namespace {
 
 constexpr double kMaxSetterMicroseconds = 20.0;
-
-class DiscardOutput : public LogOutput {
- public:
-  void output(const LogOutputEvent& event) override { benchmark::DoNotOptimize(event.lines); }
-};
 
 // A loaded store in a fresh directory holding every setting and 200 session reviews of 4 KB.
 struct Fixture {

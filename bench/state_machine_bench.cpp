@@ -3,16 +3,10 @@
 
 #include "contest_run/state_machine/single_call/run_state_machine.h"
 #include "logging/app_logger.h"
+#include "support/discard_output.h"
 
 namespace voxpile {
 namespace {
-
-// Lines are formatted as in the program and then dropped, so the figure includes the log line
-// every transition writes, but no terminal.
-class DiscardOutput : public LogOutput {
- public:
-  void output(const LogOutputEvent& event) override { benchmark::DoNotOptimize(event.lines); }
-};
 
 void BM_RunMachineTransition(benchmark::State& state) {
   auto previous = replaceLog(AppLogger::fileBacked(std::make_shared<DiscardOutput>()));
