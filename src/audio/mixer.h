@@ -1,0 +1,65 @@
+// Our software mixer: clips (PCM, 24 kHz mono 16-bit) played by voices that are summed into float
+// frames on request. The audio device pulls it from its own thread; tests call render() directly
+// and check the samples.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QtGlobal>
+#include <memory>
+
+namespace voxpile {
+
+// Handles are never reused within one mixer; 0 means "none".
+using MixerSoundHandle = quint32;
+using MixerVoiceHandle = quint32;
+
+class Mixer : public QObject {
+  Q_OBJECT
+
+ public:
+  // Voices that can play at once; play() gives no voice beyond this.
+  static constexpr int kMaxVoices = 32;
+
+  explicit Mixer(QObject* parent = nullptr);
+  ~Mixer() override;
+
+  // Control calls are made on the event loop thread.
+
+  // Keeps a copy of the clip (a trailing odd byte is ignored).
+  MixerSoundHandle createSound(const QByteArray& pcm);
+  // Ends the sound's voices at once (no soundEnded for them) and forgets the sound.
+  void freeSound(MixerSoundHandle sound);
+  // A new voice of the sound at `volume` (1 = as recorded), once or looping; 0 when the sound is
+  // unknown or every voice is busy.
+  MixerVoiceHandle play(MixerSoundHandle sound, double volume, bool looping);
+  // Ends the voice; ignored for a voice that has already ended.
+  void stopVoice(MixerVoiceHandle voice);
+  // Moves the voice's volume linearly to `target` over `durationMs` (at once when <= 0).
+  void fadeVolume(MixerVoiceHandle voice, double target, qint64 durationMs);
+  bool isVoiceActive(MixerVoiceHandle voice) const;
+  int activeVoiceCount(MixerSoundHandle sound) const;
+  // The voice's volume now, with its fade applied so far; 0 for an ended voice.
+  double voiceVolume(MixerVoiceHandle voice) const;
+
+  // Sums every playing voice into `frames` frames of interleaved floats (full scale +-1) at
+  // `sampleRate` with `channels` (1, or 2 with the same signal on both). Clips are resampled from
+  // 24 kHz. Callable from the audio thread: it takes a short lock before and after mixing and
+  // never allocates. One render at a time.
+  void render(float* out, int frames, int channels = 1, int sampleRate = 24000);
+
+ signals:
+  // Every voice of the sound has ended (played out or stopped), delivered on the event loop.
+  void soundEnded(MixerSoundHandle sound);
+
+ private:
+  struct State;
+
+  // Runs on the event loop when the audio side has news: voices that played out, sound data that
+  // no render can still be reading.
+  void processAudioNews();
+
+  std::unique_ptr<State> d_;
+};
+
+}  // namespace voxpile
