@@ -1,0 +1,292 @@
+// The player's queueing, watchdog, reset and noise-bed logic against a scripted engine.
+#include "audio/audio_player.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "common/manual_scheduler.h"
+#include "support/log_capture.h"
+
+namespace voxpile {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class ScriptedEngine;
+
+class ScriptedSegment : public AudioSegment {
+ public:
+  ScriptedSegment(ScriptedEngine& engine, QByteArray clip)
+      : engine_(engine), clip_(std::move(clip)) {}
+  void start() override;
+  QCoro::Task<void> stop() override;
+  QCoro::Task<void> dispose() override;
+  bool hasVoice() const override { return voice_; }
+
+  // The engine reports the end of the clip.
+  void finishPlaying() { emit finished(); }
+  const QByteArray& clip() const { return clip_; }
+
+ private:
+  ScriptedEngine& engine_;
+  QByteArray clip_;
+  bool voice_ = false;
+};
+
+// Records what the player asks of it; clips whose first byte is 'X' cannot be queued, 'S' cannot
+// start, 'V' get no voice.
+class ScriptedEngine : public AudioEngine {
+ public:
+  std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm) override {
+    if (pcm.startsWith('X')) throw std::runtime_error("engine full");
+    calls << QStringLiteral("create %1").arg(QString::fromLatin1(pcm.left(1)));
+    auto segment = std::make_unique<ScriptedSegment>(*this, pcm);
+    segments.push_back(segment.get());
+    QObject::connect(segment.get(), &QObject::destroyed,
+                     [this, raw = segment.get()] { std::erase(segments, raw); });
+    return segment;
+  }
+  bool isInitialized() const override { return initialized; }
+  QCoro::Task<bool> startNoiseBed(QByteArray, double volume) override {
+    calls << QStringLiteral("bed start %1").arg(volume);
+    const bool result = bedStartResults.isEmpty() ? true : bedStartResults.takeFirst();
+    co_return result;
+  }
+  QCoro::Task<void> stopNoiseBed() override {
+    calls << QStringLiteral("bed stop");
+    co_return;
+  }
+  void fadeNoiseBedVolume(qint64 durationMs, double volume) override {
+    calls << QStringLiteral("fade %1 %2").arg(durationMs).arg(volume);
+  }
+
+  ScriptedSegment* playing() const {
+    for (ScriptedSegment* segment : segments) {
+      if (segment->hasVoice()) return segment;
+    }
+    return nullptr;
+  }
+
+  bool initialized = true;
+  QList<bool> bedStartResults;
+  QStringList calls;
+  std::vector<ScriptedSegment*> segments;
+};
+
+void ScriptedSegment::start() {
+  if (clip_.startsWith('S')) throw std::runtime_error("device gone");
+  voice_ = !clip_.startsWith('V');
+  engine_.calls << QStringLiteral("start %1").arg(QString::fromLatin1(clip_.left(1)));
+}
+
+QCoro::Task<void> ScriptedSegment::stop() {
+  engine_.calls << QStringLiteral("stop %1").arg(QString::fromLatin1(clip_.left(1)));
+  voice_ = false;
+  co_return;
+}
+
+QCoro::Task<void> ScriptedSegment::dispose() {
+  engine_.calls << QStringLiteral("dispose %1").arg(QString::fromLatin1(clip_.left(1)));
+  voice_ = false;
+  co_return;
+}
+
+QByteArray clipOf(char tag, int bytes = 4800) { return QByteArray(bytes, tag); }
+
+class AudioPlayerTest : public ::testing::Test {
+ protected:
+  AudioPlayerTest() : engine(std::make_shared<ScriptedEngine>()), player(engine, scheduler) {}
+
+  // The calls of one kind, in order.
+  QStringList callsStartingWith(const QString& prefix) const {
+    QStringList matching;
+    for (const QString& call : engine->calls) {
+      if (call.startsWith(prefix)) matching << call;
+    }
+    return matching;
+  }
+
+  void finishPlaying() {
+    ASSERT_NE(engine->playing(), nullptr);
+    engine->playing()->finishPlaying();
+    ManualScheduler::drainEvents();
+  }
+
+  ManualScheduler scheduler;
+  std::shared_ptr<ScriptedEngine> engine;
+  AudioPlayer player;
+};
+
+TEST_F(AudioPlayerTest, IgnoresClipsWhileStoppedAndEmptyClipsAlways) {
+  player.addAudioData(clipOf('A'));
+  EXPECT_TRUE(player.isIdle());
+  QCoro::waitFor(player.startPlay());
+  player.addAudioData(QByteArray());
+  EXPECT_TRUE(player.isIdle());
+  player.addAudioData(clipOf('B'));
+  EXPECT_FALSE(player.isIdle());
+  player.stopPlay();
+  ManualScheduler::drainEvents();
+  EXPECT_TRUE(player.isIdle());
+  player.addAudioData(clipOf('C'));
+  EXPECT_TRUE(player.isIdle());
+  EXPECT_EQ(callsStartingWith(QStringLiteral("create")), QStringList{QStringLiteral("create B")});
+}
+
+TEST_F(AudioPlayerTest, PlaysClipsOneAfterAnotherAndResetCutsTheQueue) {
+  QCoro::waitFor(player.startPlay());
+  player.addAudioData(clipOf('A'));
+  player.addAudioData(clipOf('B'));
+  EXPECT_EQ(callsStartingWith(QStringLiteral("start")), QStringList{QStringLiteral("start A")});
+  finishPlaying();
+  EXPECT_EQ(callsStartingWith(QStringLiteral("start")),
+            (QStringList{QStringLiteral("start A"), QStringLiteral("start B")}));
+
+  player.addAudioData(clipOf('C'));
+  player.addAudioData(clipOf('D'), {.isResetCurrentStream = true});
+  ManualScheduler::drainEvents();
+  // B was cut off with its voice stopped, C never started, D plays.
+  EXPECT_THAT(engine->calls.mid(engine->calls.indexOf(QStringLiteral("start B")) + 1),
+              ElementsAre(QStringLiteral("stop B"), QStringLiteral("dispose B"),
+                          QStringLiteral("create D"), QStringLiteral("start D")));
+  finishPlaying();
+  EXPECT_TRUE(player.isIdle());
+  // A finished clip is freed without stopping its voice.
+  EXPECT_FALSE(engine->calls.contains(QStringLiteral("stop A")));
+}
+
+TEST_F(AudioPlayerTest, TimersOfAClipThatWasCutOffDoNotEndItsSuccessor) {
+  QCoro::waitFor(player.startPlay());
+  player.addAudioData(clipOf('A', 96000));  // watchdog due at 2 s + 3 s
+  scheduler.advance(2000);
+  player.addAudioData(clipOf('C'), {.isResetCurrentStream = true});  // due at 2 s + 3.1 s
+  scheduler.advance(3050);
+  ASSERT_NE(engine->playing(), nullptr);
+  EXPECT_EQ(engine->playing()->clip(), clipOf('C'));
+  scheduler.advance(50);
+  EXPECT_TRUE(player.isIdle());
+}
+
+TEST_F(AudioPlayerTest, WatchdogEndsAClipWhoseEndNeverComes) {
+  EXPECT_EQ(AudioPlayer::defaultEstimateDuration(48000), 1'000'000);
+  QCoro::waitFor(player.startPlay());
+  player.addAudioData(clipOf('A', 48000));  // one second
+  player.addAudioData(clipOf('B'));
+  scheduler.advance(3999);
+  EXPECT_EQ(callsStartingWith(QStringLiteral("start")).size(), 1);
+  scheduler.advance(1);
+  EXPECT_EQ(callsStartingWith(QStringLiteral("start")),
+            (QStringList{QStringLiteral("start A"), QStringLiteral("start B")}));
+}
+
+// A clip that cannot be queued, started or given a voice is skipped, and what waits behind it
+// plays; the player is idle as soon as nothing plays and nothing waits, so callers polling
+// isIdle() never hang.
+TEST_F(AudioPlayerTest, ClipsThatCannotPlayAreSkippedWithoutStallingTheQueue) {
+  LogCapture capture;
+  QCoro::waitFor(player.startPlay());
+  player.addAudioData(clipOf('A'));
+  player.addAudioData(clipOf('X'));
+  player.addAudioData(clipOf('S'));
+  player.addAudioData(clipOf('V'));
+  player.addAudioData(clipOf('B'));
+  finishPlaying();  // A ends; X, S and V fail one after another and B starts
+  EXPECT_EQ(callsStartingWith(QStringLiteral("start")),
+            (QStringList{QStringLiteral("start A"), QStringLiteral("start V"),
+                         QStringLiteral("start B")}));
+  EXPECT_FALSE(player.isIdle());
+  finishPlaying();
+  EXPECT_TRUE(player.isIdle());
+
+  player.addAudioData(clipOf('X'));
+  EXPECT_TRUE(player.isIdle());
+  const QString lines = capture.lines().join(QLatin1Char('\n'));
+  EXPECT_THAT(lines.toStdString(), HasSubstr("failed to queue audio segment"));
+  EXPECT_THAT(lines.toStdString(), HasSubstr("failed to play audio segment"));
+  EXPECT_THAT(lines.toStdString(),
+              HasSubstr("audio voice could not be allocated, skipping segment"));
+}
+
+TEST_F(AudioPlayerTest, WithoutAnEngineEveryClipIsDroppedAndThePlayerStaysIdle) {
+  LogCapture capture;
+  engine->initialized = false;
+  player.setTrainingProfile(AudioTrainingProfile::fromDifficulty(1, TrainingDifficulty::Standard));
+  QCoro::waitFor(player.startPlay());
+  player.addAudioData(clipOf('A'));
+  player.addAudioData(clipOf('B'), {.isMyAudio = true});
+  EXPECT_TRUE(player.isIdle());
+  EXPECT_TRUE(callsStartingWith(QStringLiteral("create")).isEmpty());
+  EXPECT_TRUE(callsStartingWith(QStringLiteral("bed start")).isEmpty());
+  EXPECT_EQ(capture.lines()
+                .filter(QStringLiteral("audio engine not initialized, dropping segment"))
+                .size(),
+            2);
+}
+
+TEST_F(AudioPlayerTest, DucksTheBedUnderClipsAndReleasesItWhenTheQueueRunsDry) {
+  const auto profile = AudioTrainingProfile::fromDifficulty(5, TrainingDifficulty::Advanced);
+  const double bed = profile.noiseBedVolume();
+  player.setTrainingProfile(profile);
+  QCoro::waitFor(player.startPlay());
+  player.addAudioData(clipOf('A'), {.isMyAudio = true});
+  player.addAudioData(clipOf('B'));
+  finishPlaying();
+  finishPlaying();
+  EXPECT_EQ(callsStartingWith(QStringLiteral("fade")),
+            (QStringList{QStringLiteral("fade 30 0"), QStringLiteral("fade 30 %1").arg(0.45 * bed),
+                         QStringLiteral("fade 350 %1").arg(bed)}));
+}
+
+TEST_F(AudioPlayerTest, EffectsApplyToCallersInQueueingOrderAndNeverToTheOperator) {
+  const auto profile = AudioTrainingProfile::fromDifficulty(11, TrainingDifficulty::Advanced);
+  player.setTrainingProfile(profile);
+  QCoro::waitFor(player.startPlay());
+  QByteArray speech(9600, '\0');
+  for (int i = 0; i < speech.size(); i += 2) speech[i + 1] = static_cast<char>((i / 2) % 64);
+  player.addAudioData(speech);
+  player.addAudioData(speech, {.isMyAudio = true});
+  player.addAudioData(speech);
+
+  AudioTrainingEffects expected(profile);
+  const QByteArray first = expected.apply(speech);
+  const QByteArray third = expected.apply(speech);
+  ASSERT_NE(first, third);  // the chain runs on from clip to clip
+  QList<QByteArray> played;
+  for (int i = 0; i < 3; ++i) {
+    played << engine->playing()->clip();
+    finishPlaying();
+  }
+  EXPECT_EQ(played, (QList<QByteArray>{first, speech, third}));
+}
+
+TEST_F(AudioPlayerTest, BedStartsOnceAndAFailedStartIsRetriedWithTheNextClip) {
+  const auto profile = AudioTrainingProfile::fromDifficulty(5, TrainingDifficulty::Standard);
+  engine->bedStartResults = {false, true};
+  player.setTrainingProfile(profile);
+  EXPECT_TRUE(callsStartingWith(QStringLiteral("bed start")).isEmpty());  // stopped: no bed yet
+  QCoro::waitFor(player.startPlay());
+  ManualScheduler::drainEvents();
+  EXPECT_EQ(callsStartingWith(QStringLiteral("bed start")).size(), 1);
+  player.addAudioData(clipOf('A'));  // the failed start is tried again
+  EXPECT_EQ(callsStartingWith(QStringLiteral("bed start")).size(), 2);
+  finishPlaying();
+  player.addAudioData(clipOf('B'));  // it plays now: no further start
+  EXPECT_EQ(callsStartingWith(QStringLiteral("bed start")).size(), 2);
+
+  // Ending the profile while playing stops the bed; stopping playback stops it again.
+  engine->calls.clear();
+  player.setTrainingProfile(std::nullopt);
+  ManualScheduler::drainEvents();
+  EXPECT_EQ(callsStartingWith(QStringLiteral("bed stop")).size(), 1);
+  player.stopPlay();
+  ManualScheduler::drainEvents();
+  EXPECT_EQ(callsStartingWith(QStringLiteral("bed stop")).size(), 2);
+  EXPECT_TRUE(player.isStopped());
+  EXPECT_TRUE(player.isIdle());
+}
+
+}  // namespace
+}  // namespace voxpile
