@@ -29,8 +29,47 @@ class RandomStream {
   friend bool operator==(const RandomStream&, const RandomStream&) = default;
 
  private:
+  static constexpr std::uint64_t rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+  }
+  [[noreturn]] static void throwBadBound();
+
   std::array<std::uint64_t, 4> state_{};
 };
+
+// The draws are defined here so the audio code's per-sample loops can inline them.
+inline std::uint64_t RandomStream::nextUint64() {
+  const std::uint64_t result = rotl(state_[1] * 5, 7) * 9;
+  const std::uint64_t t = state_[1] << 17;
+  state_[2] ^= state_[0];
+  state_[3] ^= state_[1];
+  state_[1] ^= state_[2];
+  state_[0] ^= state_[3];
+  state_[2] ^= t;
+  state_[3] = rotl(state_[3], 45);
+  return result;
+}
+
+inline int RandomStream::nextInt(int bound) {
+  if (bound <= 0) throwBadBound();
+  const auto range = static_cast<std::uint32_t>(bound);
+  auto draw = [this] { return static_cast<std::uint32_t>(nextUint64() >> 32); };
+  std::uint64_t m = std::uint64_t{draw()} * range;
+  auto low = static_cast<std::uint32_t>(m);
+  if (low < range) {
+    // 2^32 mod range: products whose low half falls below it are the surplus to reject.
+    const std::uint32_t threshold = static_cast<std::uint32_t>(-range) % range;
+    while (low < threshold) {
+      m = std::uint64_t{draw()} * range;
+      low = static_cast<std::uint32_t>(m);
+    }
+  }
+  return static_cast<int>(m >> 32);
+}
+
+inline double RandomStream::nextDouble() {
+  return static_cast<double>(nextUint64() >> 11) * 0x1.0p-53;
+}
 
 class SessionRandom {
  public:
