@@ -51,6 +51,43 @@ class CrashingHiss {
   double decay_ = 0.0;
 };
 
+// The slow swell of the bed, 1 + 0.12 sin(3t + 0.6) + 0.06 sin(7t + 2.4) with t = i / 24000 * 2pi /
+// 8: both terms complete whole cycles in the 8-second loop. The sines advance by rotation from
+// sample to sample and are taken afresh every kExactEvery samples, which keeps them within about
+// 1e-13 of the library's sine at a small part of its cost.
+class Swell {
+ public:
+  double next(int i) {
+    if (i % kExactEvery == 0) {
+      const double t = angle(i);
+      slow_ = {std::sin(3.0 * t + 0.6), std::cos(3.0 * t + 0.6)};
+      fast_ = {std::sin(7.0 * t + 2.4), std::cos(7.0 * t + 2.4)};
+    } else {
+      slow_ = rotate(slow_, slowStep_);
+      fast_ = rotate(fast_, fastStep_);
+    }
+    return 1.0 + 0.12 * slow_.sin + 0.06 * fast_.sin;
+  }
+
+ private:
+  struct Phasor {
+    double sin;
+    double cos;
+  };
+  static constexpr int kExactEvery = 1024;
+
+  static double angle(int i) { return static_cast<double>(i) / kNoiseBedSampleRate * kTwoPi / 8.0; }
+  static Phasor step(double rate) { return {std::sin(rate * angle(1)), std::cos(rate * angle(1))}; }
+  static Phasor rotate(Phasor p, Phasor by) {
+    return {p.sin * by.cos + p.cos * by.sin, p.cos * by.cos - p.sin * by.sin};
+  }
+
+  Phasor slow_{};
+  Phasor fast_{};
+  const Phasor slowStep_ = step(3.0);
+  const Phasor fastStep_ = step(7.0);
+};
+
 }  // namespace
 
 QByteArray generateNoiseBedPcm(qint64 seed, double crashRate) {
@@ -60,11 +97,10 @@ QByteArray generateNoiseBedPcm(qint64 seed, double crashRate) {
   SsbNoiseShaper shaper;
   const double gain = shaper.gain();
   const auto shaped = std::make_unique_for_overwrite<double[]>(kGeneratedSamples);
+  Swell swell;
   for (int i = 0; i < kGeneratedSamples; ++i) {
     const double filtered = shaper.filter(hiss.next()) * gain;
-    // Slow swell; both terms complete whole cycles in the 8-second loop.
-    const double t = static_cast<double>(i) / kNoiseBedSampleRate * kTwoPi / 8.0;
-    shaped[i] = filtered * (1.0 + 0.12 * std::sin(3.0 * t + 0.6) + 0.06 * std::sin(7.0 * t + 2.4));
+    shaped[i] = filtered * swell.next(i);
   }
 
   // Fold the generated tail over the head with equal power, so the last sample of the loop flows

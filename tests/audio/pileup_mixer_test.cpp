@@ -106,5 +106,29 @@ TEST(MixPileup, HugeSumsSaturateAtFullScaleWithoutWrapping) {
   for (const int s : mixed) EXPECT_GT(s, 32000);
 }
 
+// Every half-sample value a mix can hold, from silence far into saturation, comes out exactly as
+// the defined soft clip: c = v / 32768, tanh(c) = (e^2c - 1) / (e^2c + 1), times 32767, rounded
+// half away from zero.
+TEST(MixPileup, EverySumIsSoftClippedExactlyByTheDefinition) {
+  std::vector<int> ramp(65536);
+  for (int i = 0; i < 65536; ++i) ramp[static_cast<size_t>(i)] = i - 32768;
+  const QByteArray first = pcmFrom(ramp);
+  for (const int copies : {1, 3, 7}) {
+    for (const int level : {-32768, -20000, -1, 0, 1, 20000, 32767}) {
+      const QList<QByteArray> others(copies, constantPcm(65536, level));
+      const std::vector<int> mixed = samplesOf(mixPileup(first, others, 0));
+      ASSERT_EQ(mixed.size(), ramp.size());
+      for (size_t i = 0; i < ramp.size(); ++i) {
+        const double v = ramp[i] + 0.5 * copies * level;
+        const double c = v / 32768.0;
+        const double e = std::exp(2.0 * c);
+        const double expected = c > 20.0 ? 1.0 : c < -20.0 ? -1.0 : (e - 1.0) / (e + 1.0);
+        ASSERT_EQ(mixed[i], static_cast<int>(std::round(expected * 32767.0)))
+            << "sum " << v << " of " << copies << " callers at " << level;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace voxpile
