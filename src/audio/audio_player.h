@@ -52,8 +52,6 @@ class AudioPlayer : public QObject {
   bool isIdle() const { return !active_ && pending_.empty(); }
 
   bool isStopped() const { return stopped_; }
-  qint64 generation() const { return generation_; }
-  AudioEngine& engine() { return *engine_; }
 
   void setEstimateDuration(DurationEstimate estimate) { estimateDuration_ = std::move(estimate); }
   // Added to the estimate before a clip whose end never comes is ended by force.

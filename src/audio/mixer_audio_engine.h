@@ -34,7 +34,6 @@ class MixerAudioEngine : public AudioEngine {
   void fadeNoiseBedVolume(qint64 durationMs, double volume) override;
 
   Mixer& mixer() { return *mixer_; }
-  AudioDevice* device() { return device_.get(); }
   // Goes up with every start and stop of the bed; a bed that finishes loading after a newer
   // start or a stop is freed instead of played.
   qint64 bedToken() const { return bedToken_; }

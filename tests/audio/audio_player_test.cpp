@@ -180,6 +180,15 @@ TEST_F(AudioPlayerTest, WatchdogEndsAClipWhoseEndNeverComes) {
   scheduler.advance(1);
   EXPECT_EQ(callsStartingWith(QStringLiteral("start")),
             (QStringList{QStringLiteral("start A"), QStringLiteral("start B")}));
+
+  // Both the estimate and the slack can be set: 2 ms per byte plus 500 ms.
+  player.setEstimateDuration([](qsizetype bytes) { return qint64{bytes} * 2000; });
+  player.setWatchdogSlackMs(500);
+  player.addAudioData(clipOf('C', 100), {.isResetCurrentStream = true});
+  scheduler.advance(699);
+  EXPECT_FALSE(player.isIdle());
+  scheduler.advance(1);
+  EXPECT_TRUE(player.isIdle());
 }
 
 // A clip that cannot be queued, started or given a voice is skipped, and what waits behind it

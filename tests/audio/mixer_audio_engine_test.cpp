@@ -81,10 +81,13 @@ TEST(MixerAudioEngineTest, ABedStoppedWhileItLoadsIsNeverPlayed) {
   const QByteArray bed(4800, '\x20');
 
   // Stopped while it was decoded: the late bed is freed, not played.
+  const qint64 tokenBefore = engine.bedToken();
   QCoro::Task<bool> starting = engine.startNoiseBed(bed, 0.5);
   waitOrThrow(engine.stopNoiseBed());
   EXPECT_FALSE(waitOrThrow(std::move(starting)));
   EXPECT_EQ(engine.bedVoice(), 0u);
+  // The start stopped the (absent) old bed and took a token; the stop took the next one.
+  EXPECT_EQ(engine.bedToken(), tokenBefore + 3);
 
   // Two starts: the second stops the first before playing, so one bed loops.
   EXPECT_TRUE(waitOrThrow(engine.startNoiseBed(bed, 0.5)));
