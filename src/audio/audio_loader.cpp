@@ -11,7 +11,7 @@
 #include "common/asset_store.h"
 #include "logging/app_logger.h"
 #include "logging/stack_trace.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 namespace {

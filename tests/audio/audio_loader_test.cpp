@@ -15,7 +15,7 @@
 #include "common/byte_join.h"
 #include "support/log_capture.h"
 #include "support/wait.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 namespace {
