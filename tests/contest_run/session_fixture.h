@@ -27,8 +27,15 @@
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
 #include "support/wait.h"
+#include "training/answer_source.h"
 
 namespace voxpile {
+
+// An answer source that fails on every draw, as a broken source would.
+class FailingSource final : public AnswerSource {
+ public:
+  ContestAnswer generateAnswer() override { throw std::runtime_error("no answer to serve"); }
+};
 
 class SessionServices {
  public:
