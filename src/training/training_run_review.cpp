@@ -18,12 +18,20 @@ QString encodeInstant(const QDateTime& instant) {
 
 QDateTime decodeInstant(const QJsonObject& json, const QString& key) {
   const QString text = ordered_json::requireText(json, key);
-  const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
+  const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
   if (!instant.isValid()) {
     throw RecordDecodeError(
         QStringLiteral("\"%1\" is not an ISO 8601 date-time: %2").arg(key, text).toStdString());
   }
-  return instant.toUTC();
+  // An offset can move an instant written in year 1 or 9999 out of the years an ISO 8601 text
+  // holds, where it could not be written again.
+  const int year = instant.date().year();
+  if (year < 1 || year > 9999) {
+    throw RecordDecodeError(QStringLiteral("\"%1\" is outside the years 1 to 9999 in UTC: %2")
+                                .arg(key, text)
+                                .toStdString());
+  }
+  return instant;
 }
 
 Members members(const TrainingRunReview& review) {
