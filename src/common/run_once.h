@@ -51,8 +51,6 @@ class RunOnce {
     if constexpr (!std::is_void_v<T>) co_return T(*value_);
   }
 
-  bool started() const { return state_ != State::NotStarted; }
-
  private:
   enum class State { NotStarted, Running, Done };
   using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;

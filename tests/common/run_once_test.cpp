@@ -24,10 +24,8 @@ TEST(RunOnce, CallersDuringAndAfterTheRunShareItsValue) {
   RunOnce<QString> once;
   int starts = 0;
   const auto start = [&] { return slowly(s, &starts, QStringLiteral("here")); };
-  EXPECT_FALSE(once.started());
   QCoro::Task<QString> first = once.run(start);
   QCoro::Task<QString> second = once.run(start);
-  EXPECT_TRUE(once.started());
   EXPECT_EQ(starts, 1);
   s.advance(100);
   EXPECT_EQ(waitOrThrow(std::move(first)), QStringLiteral("here"));
