@@ -19,6 +19,7 @@ namespace voxpile {
 
 namespace {
 constexpr auto kCategory = u"contest";
+constexpr auto kAnswerCategory = u"contest.answer";
 constexpr qsizetype kRecentQsoCount = 6;
 }  // namespace
 
@@ -40,7 +41,7 @@ QCoro::Task<QList<TrainingRunEvent>> ContestManager::loadEvents(QString replayRu
 
 void ContestManager::recordAnswer(const ContestAnswer& answer) {
   const qint64 elapsedMs = contestTimer().elapsedMs();
-  log().info(u"Answer served", u"contest.answer",
+  log().info(u"Answer served", kAnswerCategory,
              {{QStringLiteral("runId"), runId_},
               {QStringLiteral("questionIndex"), recordedAnswers_.size() + 1},
               {QStringLiteral("answerSource"), answerSourceLabel_},

@@ -13,6 +13,7 @@ namespace voxpile {
 namespace {
 
 constexpr qint64 kIdlePollMs = 100;
+constexpr auto kCategory = u"contest";
 const QString kWhere = QStringLiteral("contest.operation");
 // Everything the operator transmits is in the operator's own voice.
 const QString kMyVoice = kOperatorVoice.toString();
@@ -128,7 +129,7 @@ void ContestOperationEventHandler::handleOperationEventBusiness(OperationEvent e
       transition(makeEvent<Retry>());
       break;
     case OperationEvent::Exch:
-      log().debug(u"exch event", u"contest");
+      log().debug(u"exch event", kCategory);
       transition(makeEvent<SubmitHisExchange>());
       break;
     case OperationEvent::HisCall:

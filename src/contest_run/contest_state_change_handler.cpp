@@ -20,6 +20,8 @@ namespace voxpile {
 namespace {
 
 constexpr auto kStateCategory = u"contest.state";
+constexpr auto kContestCategory = u"contest";
+constexpr auto kQsoCategory = u"contest.qso";
 
 template <typename T>
 const T* as(const std::shared_ptr<const SingleCallRunState>& state) {
@@ -107,13 +109,13 @@ void ContestStateChangeHandler::setupRetryTimer(const SingleCallRunState& state)
 
 QCoro::Task<void> ContestStateChangeHandler::handleReportMyExchange(
     std::shared_ptr<const SingleCallRunState> state) {
-  log().debug(u"_handleReportMyExchange!", u"contest");
+  log().debug(u"_handleReportMyExchange!", kContestCategory);
   // The operator's report is heard to its end before the station reacts.
   QCoro::Task<void> waiting = waitAudioNotPlaying();
   co_await std::move(waiting);
   log().debug(QStringLiteral("currentState: ") +
                   describe(stateMachine_->currentState()->typeName()),
-              u"contest");
+              kContestCategory);
   if (!stillIn(state)) co_return;
   co_await data_.scheduler().sleep(kReportVerdictDelayMs);
   if (!stillIn(state)) co_return;
@@ -161,7 +163,7 @@ QCoro::Task<void> ContestStateChangeHandler::logQsoAndAdvance(QString correctCal
     QCoro::Task<void> waiting = waitAudioNotPlaying();
     co_await std::move(waiting);
     if (disposed_) co_return;
-    log().info(u"Answer sequence completed", u"contest",
+    log().info(u"Answer sequence completed", kContestCategory,
                {{QStringLiteral("runId"), runId_}, {QStringLiteral("reason"), *exhaustedReason}});
     stop_(*exhaustedReason);
     co_return;
@@ -193,7 +195,7 @@ QCoro::Task<void> ContestStateChangeHandler::logQso(QString correctCall, QString
   QCoro::Task<QList<QsoTableData>> reading = database.qsosOfRun(runId_);
   const QList<QsoTableData> rows = co_await std::move(reading);
   const bool duplicate = isDuplicateQso(rows, *stored);
-  log().info(u"QSO logged", u"contest.qso",
+  log().info(u"QSO logged", kQsoCategory,
              {{QStringLiteral("runId"), runId_},
               {QStringLiteral("qsoId"), stored->id},
               {QStringLiteral("elapsedSeconds"), stored->utcInSeconds},

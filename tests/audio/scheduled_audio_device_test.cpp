@@ -10,6 +10,7 @@
 #include "audio/mixer_audio_engine.h"
 #include "audio/pcm_samples.h"
 #include "common/manual_scheduler.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -60,7 +61,7 @@ TEST(ScheduledAudioDeviceTest, ThePlayerTurnsIdleInVirtualTimeAndCloseStopsRende
   auto engine = std::make_shared<MixerAudioEngine>(std::move(device));
   engine->initialize();
   AudioPlayer player(engine, scheduler);
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
 
   player.addAudioData(constantClip(500, 12000));  // 0.5 s
   player.addAudioData(constantClip(700, 12000));

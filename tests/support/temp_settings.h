@@ -8,6 +8,7 @@
 #include "common/manual_scheduler.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
+#include "support/wait.h"
 
 namespace voxpile {
 
@@ -17,7 +18,7 @@ class TempSettings {
   explicit TempSettings(Scheduler& scheduler)
       : store_(dir_.filePath(QStringLiteral("settings.json")), scheduler) {
     if (!dir_.isValid()) throw std::runtime_error("no temporary directory for the settings");
-    QCoro::waitFor(store_.load());
+    waitOrThrow(store_.load());
   }
 
   SettingsStore& store() { return store_; }
