@@ -17,7 +17,7 @@
 #include "dxcc/dxcc_manager.h"
 #include "logging/app_logger.h"
 #include "training/contest_answer_generator.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 #include "support/discard_output.h"
 
 namespace voxpile {

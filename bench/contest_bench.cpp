@@ -11,7 +11,7 @@
 #include "db/app_database.h"
 #include "dxcc/dxcc_manager.h"
 #include "logging/app_logger.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 #include "support/discard_output.h"
 
 namespace voxpile {

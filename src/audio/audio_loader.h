@@ -13,7 +13,7 @@
 #include <optional>
 #include <variant>
 
-#include "settings/phonic_type.h"
+#include "audio/phonic_type.h"
 
 namespace voxpile {
 

@@ -5,7 +5,7 @@
 // session depends only on the bounded draw and replays the same forever.
 #pragma once
 
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 

@@ -10,7 +10,7 @@
 
 #include "audio/ssb_noise_shaper.h"
 #include "training/audio_training_profile.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 

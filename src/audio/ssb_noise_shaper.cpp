@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "audio/audio_random.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 namespace {

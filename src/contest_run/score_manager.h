@@ -15,7 +15,7 @@
 #include <QList>
 #include <QObject>
 
-#include "contest_run/score_helpers.h"
+#include "contest_type/score_helpers.h"
 #include "contest_type/score_calculator.h"
 #include "db/table_rows.h"
 

@@ -5,7 +5,7 @@
 
 #include "contest_type/station_exchange.h"
 #include "dxcc/dxcc_manager.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 namespace {

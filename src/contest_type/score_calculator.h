@@ -3,7 +3,7 @@
 
 #include <QList>
 
-#include "contest_run/score_helpers.h"
+#include "contest_type/score_helpers.h"
 #include "db/table_rows.h"
 
 namespace voxpile {

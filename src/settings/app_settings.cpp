@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "logging/app_logger.h"
-#include "training/record_decode_error.h"
 
 namespace voxpile {
 namespace {
@@ -92,23 +91,9 @@ void AppSettings::setStationExchangeJson(const QString& contestId, const QString
   store_.setString(kStationExchangeKeyPrefix + contestId, json);
 }
 
-StationExchangeConfig AppSettings::stationExchangeConfig(const QString& contestId) const {
-  return StationExchangeConfig::fromJsonText(stationExchangeJson(contestId));
-}
+qint64 AppSettings::phonicTypeIndex() const { return store_.getInt(kPhonicTypeKey).value_or(0); }
 
-void AppSettings::setStationExchangeValue(const QString& contestId, const QString& key,
-                                          const QString& value) {
-  setStationExchangeJson(contestId,
-                         stationExchangeJsonWithValue(stationExchangeJson(contestId), key, value));
-}
-
-PhonicType AppSettings::phonicType() const {
-  return phonicTypeFromIndex(store_.getInt(kPhonicTypeKey).value_or(0));
-}
-
-void AppSettings::setPhonicType(PhonicType type) {
-  store_.setInt(kPhonicTypeKey, phonicTypeIndex(type));
-}
+void AppSettings::setPhonicTypeIndex(qint64 index) { store_.setInt(kPhonicTypeKey, index); }
 
 double AppSettings::audioVolume() const {
   return store_.getDouble(kAudioVolumeKey).value_or(kDefaultAudioVolume);
@@ -175,28 +160,6 @@ QStringList AppSettings::sessionHistoryTexts() const {
 
 void AppSettings::setSessionHistoryTexts(const QStringList& texts) {
   store_.setStringList(kSessionHistoryKey, texts);
-}
-
-void AppSettings::saveSessionReview(const TrainingRunReview& review) {
-  QStringList texts = sessionHistoryTexts();
-  texts.prepend(review.encode());
-  if (texts.size() > kMaxSessionHistory) texts.resize(kMaxSessionHistory);
-  setSessionHistoryTexts(texts);
-}
-
-QList<TrainingRunReview> AppSettings::sessionHistory() const {
-  const QStringList texts = sessionHistoryTexts();
-  QList<TrainingRunReview> reviews;
-  reviews.reserve(texts.size());
-  for (qsizetype i = 0; i < texts.size(); ++i) {
-    try {
-      reviews.append(TrainingRunReview::decode(texts[i]));
-    } catch (const RecordDecodeError& error) {
-      log().warn(u"Skipped a session history entry that does not decode", u"settings",
-                 {{QStringLiteral("index"), qint64(i)}}, QString::fromStdString(error.what()));
-    }
-  }
-  return reviews;
 }
 
 bool AppSettings::verboseLogging() const {

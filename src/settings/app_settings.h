@@ -27,10 +27,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "contest_type/station_exchange_config.h"
-#include "settings/phonic_type.h"
 #include "settings/settings_store.h"
-#include "training/training_run_review.h"
 
 namespace voxpile {
 
@@ -66,15 +63,11 @@ class AppSettings {
   // {"values": {"<field key>": "<text>"}}; empty when none was saved.
   QString stationExchangeJson(const QString& contestId) const;
   void setStationExchangeJson(const QString& contestId, const QString& json);
-  // The same, decoded: a text that is absent or does not decode reads as the empty configuration.
-  StationExchangeConfig stationExchangeConfig(const QString& contestId) const;
-  // Stores one value of the contest's configuration, trimmed; a blank value removes the key. The
-  // other values are kept (a stored text that does not decode is replaced).
-  void setStationExchangeValue(const QString& contestId, const QString& key, const QString& value);
+  // The decoded configuration lives beside its type: contest_type/station_exchange_settings.h.
 
-  // A stored index other than 0, 1 or 2 reads as Standard.
-  PhonicType phonicType() const;
-  void setPhonicType(PhonicType type);
+  // The stored phonic type index, as stored (0 when none); audio/phonic_type.h gives it its meaning.
+  qint64 phonicTypeIndex() const;
+  void setPhonicTypeIndex(qint64 index);
 
   // Playback volume, 1.0 = as recorded. A written volume is kept within 0.2 to 1.2; a NaN leaves
   // the stored volume unchanged.
@@ -103,13 +96,7 @@ class AppSettings {
   QStringList sessionHistoryTexts() const;
   void setSessionHistoryTexts(const QStringList& texts);
 
-  static constexpr qsizetype kMaxSessionHistory = 30;
-  // Puts the review in front of the history and keeps the newest 30 entries. The stored texts are
-  // kept as they are, including any that no longer decode: only entries past the 30th are dropped.
-  void saveSessionReview(const TrainingRunReview& review);
-  // The decoded history, newest first. An entry that does not decode is skipped with a warning
-  // (category "settings", its index in the stored list), so one bad entry never hides the others.
-  QList<TrainingRunReview> sessionHistory() const;
+  // Saving and decoding reviews lives beside the review type: training/session_history.h.
 
   // Setting the flag also switches the logger's verbose mode at once.
   bool verboseLogging() const;

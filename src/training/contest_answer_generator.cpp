@@ -8,7 +8,7 @@
 #include "callsign/callsign_loader.h"
 #include "callsign/callsign_text.h"
 #include "contest_type/contest_type.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 

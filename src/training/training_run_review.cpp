@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "contest_run/score_helpers.h"
+#include "contest_type/score_helpers.h"
 #include "training/ordered_json.h"
 #include "training/record_decode_error.h"
 

@@ -11,7 +11,7 @@
 #include "audio/pcm_samples.h"
 #include "audio/pcm_test_helpers.h"
 #include "training/audio_training_profile.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 #include "training/training_difficulty.h"
 
 namespace voxpile {

@@ -8,7 +8,7 @@
 
 #include "audio/audio_random.h"
 #include "audio/ssb_noise_shaper.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "audio/audio_random.h"
 #include "audio/pcm_test_helpers.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 namespace {

@@ -6,7 +6,7 @@
 #include "contest_type/bundled_dxcc.h"
 #include "contest_type/contest_registry.h"
 #include "contest_type/score_data_printer.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 namespace {

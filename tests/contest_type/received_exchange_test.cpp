@@ -6,7 +6,7 @@
 #include <QSet>
 
 #include "contest_type/bundled_dxcc.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 namespace {

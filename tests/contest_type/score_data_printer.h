@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "contest_run/score_helpers.h"
+#include "contest_type/score_helpers.h"
 
 namespace voxpile {
 

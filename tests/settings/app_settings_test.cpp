@@ -38,7 +38,7 @@ TEST_F(AppSettingsTest, AnEmptyStoreReadsEveryDefaultWithoutWritingIt) {
   EXPECT_EQ(settings_.contestDuration(), 0);
   EXPECT_EQ(settings_.stationCallsign(), QString());
   EXPECT_EQ(settings_.stationExchangeJson(QStringLiteral("CQ-WPX")), QString());
-  EXPECT_EQ(settings_.phonicType(), PhonicType::Standard);
+  EXPECT_EQ(settings_.phonicTypeIndex(), 0);
   EXPECT_EQ(settings_.audioVolume(), 1.0);
   EXPECT_EQ(settings_.questionSeed(), std::nullopt);
   EXPECT_EQ(settings_.audioSeed(), std::nullopt);
@@ -77,7 +77,7 @@ TEST_F(AppSettingsTest, EachSettingIsStoredUnderItsKeyWithItsKind) {
   settings_.setStationCallsign(QStringLiteral(" k1abc/p "));
   settings_.setStationExchangeJson(QStringLiteral("CQ-WW"),
                                    QStringLiteral(R"({"values":{"zone":"5"}})"));
-  settings_.setPhonicType(PhonicType::Location);
+  settings_.setPhonicTypeIndex(1);
   settings_.setAudioVolume(0.5);
   settings_.setQuestionSeed(42);
   settings_.setAudioSeed(7);
@@ -122,7 +122,7 @@ TEST_F(AppSettingsTest, EachSettingIsStoredUnderItsKeyWithItsKind) {
   EXPECT_EQ(settings_.difficultyId(), QStringLiteral("no-such-difficulty"));
   EXPECT_EQ(settings_.stationCallsign(), QStringLiteral(" k1abc/p "));
   EXPECT_EQ(settings_.stationExchangeJson(QStringLiteral("CQ-WPX")), QString());
-  EXPECT_EQ(settings_.phonicType(), PhonicType::Location);
+  EXPECT_EQ(settings_.phonicTypeIndex(), 1);
   EXPECT_TRUE(settings_.lockQuestionSeed());
   EXPECT_EQ(settings_.pendingReplayRunId(), QStringLiteral("run-1"));
   EXPECT_EQ(settings_.keyBinding(QStringLiteral("his-call")), QStringLiteral("Ctrl+H"));
@@ -158,22 +158,6 @@ TEST_F(AppSettingsTest, AudioVolumeIsClampedWhenWritten) {
   }
   settings_.setAudioVolume(std::numeric_limits<double>::quiet_NaN());
   EXPECT_DOUBLE_EQ(settings_.audioVolume(), 1.2);
-}
-
-TEST_F(AppSettingsTest, PhonicTypeReadsTheStoredIndexAndAnythingElseAsStandard) {
-  const std::pair<qint64, PhonicType> cases[] = {
-      {0, PhonicType::Standard}, {1, PhonicType::Location},  {2, PhonicType::Mixed},
-      {5, PhonicType::Standard}, {-1, PhonicType::Standard}, {3, PhonicType::Standard},
-  };
-  for (const auto& [index, type] : cases) {
-    store_.setInt(QStringLiteral("setting_phonic_type"), index);
-    EXPECT_EQ(settings_.phonicType(), type) << index;
-  }
-  store_.setString(QStringLiteral("setting_phonic_type"), QStringLiteral("1"));
-  EXPECT_EQ(settings_.phonicType(), PhonicType::Standard);
-
-  settings_.setPhonicType(PhonicType::Mixed);
-  EXPECT_THAT(store_.getInt(QStringLiteral("setting_phonic_type")), Optional(2));
 }
 
 TEST_F(AppSettingsTest, PracticeSeedSummaryShowsTheSeedsInUse) {

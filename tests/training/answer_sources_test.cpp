@@ -13,7 +13,7 @@
 #include "training/contest_answer_generator.h"
 #include "training/recording_answer_source.h"
 #include "training/replay_answer_source.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 

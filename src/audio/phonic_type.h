@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include "settings/app_settings.h"
+
 namespace voxpile {
 
 enum class PhonicType { Standard, Location, Mixed };
@@ -21,6 +23,14 @@ constexpr PhonicType phonicTypeFromIndex(qint64 index) {
     default:
       return PhonicType::Standard;
   }
+}
+
+// The phonic type stored in the settings; a stored index other than 0, 1 or 2 reads as Standard.
+inline PhonicType phonicType(const AppSettings& settings) {
+  return phonicTypeFromIndex(settings.phonicTypeIndex());
+}
+inline void setPhonicType(AppSettings& settings, PhonicType type) {
+  settings.setPhonicTypeIndex(phonicTypeIndex(type));
 }
 
 }  // namespace voxpile

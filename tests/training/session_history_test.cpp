@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 
 #include "common/manual_scheduler.h"
+#include "contest_type/station_exchange_settings.h"
 #include "settings/app_settings.h"
+#include "training/session_history.h"
 #include "support/log_capture.h"
 
 namespace voxpile {
@@ -15,7 +17,7 @@ using namespace Qt::Literals::StringLiterals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class AppSettingsHistoryTest : public ::testing::Test {
+class SessionHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
@@ -46,7 +48,7 @@ class AppSettingsHistoryTest : public ::testing::Test {
 
   QStringList runIds() const {
     QStringList ids;
-    for (const TrainingRunReview& r : settings_.sessionHistory()) ids.append(r.metadata().runId());
+    for (const TrainingRunReview& r : sessionHistory(settings_)) ids.append(r.metadata().runId());
     return ids;
   }
 
@@ -56,11 +58,11 @@ class AppSettingsHistoryTest : public ::testing::Test {
   AppSettings settings_{store_};
 };
 
-TEST_F(AppSettingsHistoryTest, KeepsTheThirtyNewestReviewsNewestFirst) {
-  EXPECT_THAT(settings_.sessionHistory(), IsEmpty());
-  for (int n = 1; n <= 31; ++n) settings_.saveSessionReview(review(n));
+TEST_F(SessionHistoryTest, KeepsTheThirtyNewestReviewsNewestFirst) {
+  EXPECT_THAT(sessionHistory(settings_), IsEmpty());
+  for (int n = 1; n <= 31; ++n) saveSessionReview(settings_, review(n));
 
-  const QList<TrainingRunReview> history = settings_.sessionHistory();
+  const QList<TrainingRunReview> history = sessionHistory(settings_);
   ASSERT_EQ(history.size(), 30);
   EXPECT_EQ(history.front(), review(31));
   EXPECT_EQ(history.back(), review(2));  // review 1 was pushed out
@@ -70,7 +72,7 @@ TEST_F(AppSettingsHistoryTest, KeepsTheThirtyNewestReviewsNewestFirst) {
 
 // One entry that does not decode must neither hide the other entries nor stop later reviews from
 // being saved; it stays stored as it is until it ages out.
-TEST_F(AppSettingsHistoryTest, AnEntryThatDoesNotDecodeIsSkippedAndKept) {
+TEST_F(SessionHistoryTest, AnEntryThatDoesNotDecodeIsSkippedAndKept) {
   const QString corrupt = u"{\"runId\":\"run-x\", truncated"_s;
   QStringList stored;
   for (int n = 29; n >= 15; --n) stored.append(review(n).encode());
@@ -94,7 +96,7 @@ TEST_F(AppSettingsHistoryTest, AnEntryThatDoesNotDecodeIsSkippedAndKept) {
     EXPECT_TRUE(warnings.front().contains(u"settings"_s)) << warnings.front().toStdString();
   }
 
-  settings_.saveSessionReview(review(30));
+  saveSessionReview(settings_, review(30));
   QStringList expected = stored;
   expected.prepend(review(30).encode());
   expected.removeLast();  // review 1 ages out
@@ -104,44 +106,44 @@ TEST_F(AppSettingsHistoryTest, AnEntryThatDoesNotDecodeIsSkippedAndKept) {
   EXPECT_EQ(runIds().size(), 29);
 }
 
-TEST_F(AppSettingsHistoryTest, SavingIntoAHistoryOfOnlyBadEntriesKeepsThemBehindTheNewReview) {
+TEST_F(SessionHistoryTest, SavingIntoAHistoryOfOnlyBadEntriesKeepsThemBehindTheNewReview) {
   settings_.setSessionHistoryTexts({u"[]"_s, u""_s});
   LogCapture capture;
-  EXPECT_THAT(settings_.sessionHistory(), IsEmpty());
-  settings_.saveSessionReview(review(1));
+  EXPECT_THAT(sessionHistory(settings_), IsEmpty());
+  saveSessionReview(settings_, review(1));
   EXPECT_THAT(settings_.sessionHistoryTexts(), ElementsAre(review(1).encode(), u"[]"_s, u""_s));
-  EXPECT_THAT(settings_.sessionHistory(), ElementsAre(review(1)));
+  EXPECT_THAT(sessionHistory(settings_), ElementsAre(review(1)));
 }
 
-using AppSettingsHistoryStationExchangeTest = AppSettingsHistoryTest;
+using AppSettingsHistoryStationExchangeTest = SessionHistoryTest;
 
 TEST_F(AppSettingsHistoryStationExchangeTest, ReadsEachContestsConfigurationOrTheEmptyOne) {
   const QString wpx = u"CQ-WPX"_s;
-  EXPECT_EQ(settings_.stationExchangeConfig(wpx), StationExchangeConfig());
+  EXPECT_EQ(stationExchangeConfig(settings_, wpx), StationExchangeConfig());
   for (const QString& malformed : {u"not json"_s, u"[]"_s, u"{\"values\":3}"_s}) {
     settings_.setStationExchangeJson(wpx, malformed);
-    EXPECT_EQ(settings_.stationExchangeConfig(wpx), StationExchangeConfig())
+    EXPECT_EQ(stationExchangeConfig(settings_, wpx), StationExchangeConfig())
         << malformed.toStdString();
   }
   settings_.setStationExchangeJson(
       u"ARRL-DX"_s, uR"({"values":{"stateProvince":"NY","power":100,"x":"1"},"other":1})"_s);
-  EXPECT_EQ(settings_.stationExchangeConfig(u"ARRL-DX"_s),
+  EXPECT_EQ(stationExchangeConfig(settings_, u"ARRL-DX"_s),
             StationExchangeConfig({{u"stateProvince"_s, u"NY"_s}, {u"x"_s, u"1"_s}}));
-  EXPECT_EQ(settings_.stationExchangeConfig(u"CQ-WW-SSB"_s), StationExchangeConfig());
+  EXPECT_EQ(stationExchangeConfig(settings_, u"CQ-WW-SSB"_s), StationExchangeConfig());
 }
 
 TEST_F(AppSettingsHistoryStationExchangeTest, SettingAValueKeepsTheOthersAndBlankRemovesIt) {
   const QString ww = u"CQ-WW-SSB"_s;
-  settings_.setStationExchangeValue(ww, u"cqZone"_s, u" 14 "_s);
+  setStationExchangeValue(settings_, ww, u"cqZone"_s, u" 14 "_s);
   EXPECT_EQ(settings_.stationExchangeJson(ww), uR"({"values":{"cqZone":"14"}})"_s);
-  settings_.setStationExchangeValue(ww, u"power"_s, u"100"_s);
-  settings_.setStationExchangeValue(ww, u"cqZone"_s, u"   "_s);
-  EXPECT_EQ(settings_.stationExchangeConfig(ww), StationExchangeConfig({{u"power"_s, u"100"_s}}));
-  EXPECT_EQ(settings_.stationExchangeConfig(u"IARU-HF"_s), StationExchangeConfig());
+  setStationExchangeValue(settings_, ww, u"power"_s, u"100"_s);
+  setStationExchangeValue(settings_, ww, u"cqZone"_s, u"   "_s);
+  EXPECT_EQ(stationExchangeConfig(settings_, ww), StationExchangeConfig({{u"power"_s, u"100"_s}}));
+  EXPECT_EQ(stationExchangeConfig(settings_, u"IARU-HF"_s), StationExchangeConfig());
 
   // A stored text that does not decode is replaced by the new value alone.
   settings_.setStationExchangeJson(u"IARU-HF"_s, u"{broken"_s);
-  settings_.setStationExchangeValue(u"IARU-HF"_s, u"ituZone"_s, u"28"_s);
+  setStationExchangeValue(settings_, u"IARU-HF"_s, u"ituZone"_s, u"28"_s);
   EXPECT_EQ(settings_.stationExchangeJson(u"IARU-HF"_s), uR"({"values":{"ituZone":"28"}})"_s);
 }
 

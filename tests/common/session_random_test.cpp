@@ -1,4 +1,4 @@
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 #include <gtest/gtest.h>
 

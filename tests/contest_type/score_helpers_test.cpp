@@ -1,4 +1,4 @@
-#include "contest_run/score_helpers.h"
+#include "contest_type/score_helpers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
