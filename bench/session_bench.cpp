@@ -15,6 +15,7 @@
 
 #include "contest_run/score_manager.h"
 #include "contest_type/contest_registry.h"
+#include "contest_type/score_helpers.h"
 #include "contest_type/contest_type.h"
 #include "dxcc/dxcc_manager.h"
 #include "support/discard_output.h"

@@ -11,6 +11,7 @@
 #include "contest_type/contest_type.h"
 #include "support/scripted_operator.h"
 #include "support/session_harness.h"
+#include "training/session_history.h"
 
 namespace voxpile {
 namespace {
@@ -368,8 +369,8 @@ TEST(SessionEndToEnd, StopKeepsTheRecordAndLeavesNothingRunning) {
   ASSERT_EQ(h.reviews().size(), 1);
   EXPECT_EQ(h.reviews().first().endReason(), QStringLiteral("stopped"));
   EXPECT_EQ(h.reviews().first().qsoCount(), 3);
-  ASSERT_FALSE(h.settings().sessionHistory().isEmpty());
-  EXPECT_EQ(h.settings().sessionHistory().first(), h.reviews().first());
+  ASSERT_FALSE(sessionHistory(h.settings()).isEmpty());
+  EXPECT_EQ(sessionHistory(h.settings()).first(), h.reviews().first());
 
   const QList<EventLogTableData> events = h.eventRows(runId);
   ASSERT_EQ(events.size(), served.size());
