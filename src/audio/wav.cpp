@@ -54,8 +54,8 @@ QByteArray wavToPcmSync(const QByteArray& wav) {
 }
 
 QCoro::Task<QByteArray> wavToPcm(QByteArray wav) {
-  QCoro::Task<QByteArray> parsing =
-      runOnWorkerPool([wav = std::move(wav)] { return wavToPcmSync(wav); });
+  QCoro::Task<QByteArray> parsing = runOnWorkerPool(
+      *QThreadPool::globalInstance(), [wav = std::move(wav)] { return wavToPcmSync(wav); });
   QByteArray pcm = co_await std::move(parsing);
   co_return pcm;
 }

@@ -124,13 +124,4 @@ double TrainingRunReview::qsosPerHour() const {
   return static_cast<double>(fields_.qsoCount) * 3600.0 / static_cast<double>(seconds);
 }
 
-bool operator==(const TrainingRunReview& a, const TrainingRunReview& b) {
-  const TrainingRunReview::Fields& x = a.fields_;
-  const TrainingRunReview::Fields& y = b.fields_;
-  return x.metadata == y.metadata && x.endedAt == y.endedAt && x.qsoCount == y.qsoCount &&
-         x.correctCount == y.correctCount && x.callsignErrors == y.callsignErrors &&
-         x.exchangeErrors == y.exchangeErrors && x.score == y.score &&
-         x.duplicateCount == y.duplicateCount && x.endReason == y.endReason;
-}
-
 }  // namespace voxpile
