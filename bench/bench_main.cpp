@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <cstdlib>
 
-// Benchmarks run with a QCoreApplication so code that needs the event loop works as in the program.
+// Benchmarks run with an application object so code that needs the event loop (and the session
+// benchmarks' entry area) works as in the program; without a display it draws offscreen.
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
   ::benchmark::Initialize(&argc, argv);
   if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   ::benchmark::RunSpecifiedBenchmarks();

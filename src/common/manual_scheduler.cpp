@@ -51,8 +51,15 @@ void ManualScheduler::insert(qint64 due, Entry entry) {
 }
 
 void ManualScheduler::advance(qint64 ms) {
+  const auto settle = [this] {
+    if (settle_) {
+      settle_();
+    } else {
+      drainEvents();
+    }
+  };
   const qint64 target = now_ + std::max<qint64>(ms, 0);
-  drainEvents();
+  settle();
   while (!timers_.empty() && timers_.begin()->first.first <= target) {
     auto node = timers_.extract(timers_.begin());
     now_ = std::max(now_, node.key().first);
@@ -65,25 +72,28 @@ void ManualScheduler::advance(qint64 ms) {
       entry.control->onCancel = nullptr;
     }
     fn();
-    drainEvents();
+    settle();
   }
   now_ = target;
-  drainEvents();
+  settle();
 }
 
-void ManualScheduler::drainEvents() {
+int ManualScheduler::drainEvents() {
   auto* app = QCoreApplication::instance();
-  if (app == nullptr) return;
+  if (app == nullptr) return 0;
   EventCounter counter;
   app->installEventFilter(&counter);
+  int delivered = 0;
   // Each round delivers what was posted before it; stop once a round delivers nothing.
   for (int round = 0; round < 64; ++round) {
     counter.count = 0;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    delivered += counter.count;
     if (counter.count == 0) break;
   }
   app->removeEventFilter(&counter);
+  return delivered;
 }
 
 }  // namespace voxpile

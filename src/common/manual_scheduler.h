@@ -22,8 +22,14 @@ class ManualScheduler : public Scheduler {
 
   // Moves virtual time forward by ms, firing every timer that falls due on the way.
   void advance(qint64 ms);
-  // Delivers queued events and posted calls until the event loop has nothing left to do.
-  static void drainEvents();
+  // Delivers queued events and posted calls until the event loop has nothing left to do; returns
+  // how many events it delivered.
+  static int drainEvents();
+  // Replaces the drain that follows every timer (and the start and end of advance) by `settle`,
+  // for example one that also waits for work on other threads to come back, so that it lands at
+  // the same virtual moment every run. `settle` should drain the loop as well. None restores the
+  // plain drain.
+  void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
   // Number of timers still scheduled.
   int pendingTimers() const { return static_cast<int>(timers_.size()); }
 
@@ -42,6 +48,7 @@ class ManualScheduler : public Scheduler {
   quint64 sequence_ = 0;
   std::map<Key, Entry> timers_;
   std::shared_ptr<bool> alive_;
+  std::function<void()> settle_;
 };
 
 }  // namespace voxpile

@@ -349,4 +349,8 @@ QCoro::Task<bool> AppDatabase::isInMemory() {
   co_return inMemory_;
 }
 
+void AppDatabase::waitForWorkerIdle() { worker_->waitForDone(); }
+
+bool AppDatabase::isWorkerBusy() const { return worker_->activeThreadCount() > 0; }
+
 }  // namespace voxpile

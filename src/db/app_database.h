@@ -78,6 +78,11 @@ class AppDatabase : public QObject {
   // True when the database lives in memory because no file location was available.
   QCoro::Task<bool> isInMemory();
 
+  // Blocks until the worker has no query running or waiting. For code that drives the event loop
+  // by hand in virtual time (tests, benchmarks): a query's result then arrives on a known turn.
+  void waitForWorkerIdle();
+  bool isWorkerBusy() const;
+
  signals:
   // Emitted on the event loop after a write to `table` ("qso_table", "event_log_table",
   // "prefix_table").
