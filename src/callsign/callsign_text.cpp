@@ -16,7 +16,7 @@ qsizetype digitsEnd(QStringView text, qsizetype from) {
 
 QString normalizeCallsign(QStringView text) { return text.trimmed().toString().toUpper(); }
 
-QString extractPrefix(QStringView callsign) {
+QStringView extractPrefixView(QStringView callsign) {
   const qsizetype n = callsign.size();
   for (qsizetype start = 0; start + 1 < n; ++start) {
     const QChar first = callsign[start];
@@ -30,9 +30,11 @@ QString extractPrefix(QStringView callsign) {
       digits = isUpper(second) ? start + 2 : start + 1;
     }
     if (digits < 0 || digits >= n || !isDigit(callsign[digits])) continue;
-    return callsign.sliced(start, digitsEnd(callsign, digits) - start).toString();
+    return callsign.sliced(start, digitsEnd(callsign, digits) - start);
   }
   return {};
 }
+
+QString extractPrefix(QStringView callsign) { return extractPrefixView(callsign).toString(); }
 
 }  // namespace voxpile

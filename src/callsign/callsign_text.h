@@ -16,5 +16,7 @@ QString normalizeCallsign(QStringView text);
 // Same result as the pattern (([0-9][A-Z])|([A-Z]{1,2}))[0-9]+, without a regex engine: it sits on
 // the DXCC lookup path.
 QString extractPrefix(QStringView callsign);
+// The same prefix as a part of `callsign`, without a copy.
+QStringView extractPrefixView(QStringView callsign);
 
 }  // namespace voxpile
