@@ -31,10 +31,21 @@ void PrefixTrie::build(const std::vector<std::pair<QStringView, int>>& keys, std
   nodes_[node].firstEdge = static_cast<quint32>(edgeChars_.size());
   nodes_[node].edgeCount = static_cast<quint32>(groupStarts.size());
   const std::size_t childBase = nodes_.size();
+  const bool direct = groupStarts.size() > kDirectFrom;
+  if (direct) {
+    nodes_[node].directTable = static_cast<qint32>(directEdges_.size() / kAscii);
+    directEdges_.resize(directEdges_.size() + kAscii, 0);
+  }
   for (std::size_t g = 0; g < groupStarts.size(); ++g) {
-    edgeChars_.push_back(keys[groupStarts[g]].first[depth].unicode());
+    const char16_t c = keys[groupStarts[g]].first[depth].unicode();
+    edgeChars_.push_back(c);
     edgeTargets_.push_back(static_cast<quint32>(childBase + g));
     nodes_.emplace_back();
+    // ASCII sorts first, so an ASCII edge's place is below kAscii and fits.
+    if (direct && c < kAscii) {
+      directEdges_[static_cast<std::size_t>(nodes_[node].directTable) * kAscii + c] =
+          static_cast<quint8>(g + 1);
+    }
   }
   for (std::size_t g = 0; g < groupStarts.size(); ++g) {
     const std::size_t end = g + 1 < groupStarts.size() ? groupStarts[g + 1] : last;
@@ -46,13 +57,23 @@ int PrefixTrie::longestPrefixValue(QStringView text) const {
   if (nodes_.empty()) return -1;
   int found = -1;
   std::size_t node = 0;
-  for (const QChar c : text) {
+  for (const QChar qc : text) {
+    const char16_t c = qc.unicode();
     const Node& at = nodes_[node];
-    const char16_t* const begin = edgeChars_.data() + at.firstEdge;
-    const char16_t* const end = begin + at.edgeCount;
-    const char16_t* const edge = std::lower_bound(begin, end, c.unicode());
-    if (edge == end || *edge != c.unicode()) break;
-    node = edgeTargets_[static_cast<std::size_t>(edge - edgeChars_.data())];
+    std::size_t edge = 0;
+    if (at.directTable >= 0 && c < kAscii) {
+      const quint8 place =
+          directEdges_[static_cast<std::size_t>(at.directTable) * kAscii + c];
+      if (place == 0) break;
+      edge = at.firstEdge + place - 1U;
+    } else {
+      const char16_t* const begin = edgeChars_.data() + at.firstEdge;
+      const char16_t* const end = begin + at.edgeCount;
+      const char16_t* const match = std::lower_bound(begin, end, c);
+      if (match == end || *match != c) break;
+      edge = static_cast<std::size_t>(match - edgeChars_.data());
+    }
+    node = edgeTargets_[edge];
     if (nodes_[node].value >= 0) found = nodes_[node].value;
   }
   return found;

@@ -2,7 +2,9 @@
 //
 // Built once from all keys, then read-only. A lookup walks the text one character at a time down
 // a flat array of nodes, so it allocates nothing and touches a few cache lines: the DXCC lookup
-// runs it for every contact of a scored log. The empty key never matches.
+// runs it for every contact of a scored log. Nodes with many edges (the first characters of
+// prefixes: every letter and digit) also index their ASCII edges directly by character. The empty
+// key never matches.
 #pragma once
 
 #include <QList>
@@ -29,7 +31,11 @@ class PrefixTrie {
     qint32 value = -1;
     quint32 firstEdge = 0;  // edges of this node, sorted by character
     quint32 edgeCount = 0;
+    qint32 directTable = -1;  // which table of directEdges_, or -1
   };
+  // Nodes with more edges than this get a direct table.
+  static constexpr quint32 kDirectFrom = 8;
+  static constexpr char16_t kAscii = 128;
 
   // Adds the nodes below `node` for the sorted keys [first, last), which share their first `depth`
   // characters.
@@ -39,6 +45,9 @@ class PrefixTrie {
   std::vector<Node> nodes_;
   std::vector<char16_t> edgeChars_;
   std::vector<quint32> edgeTargets_;
+  // Tables of kAscii entries: for a character, its edge's place among the node's edges plus one,
+  // or 0 when the node has no edge for it.
+  std::vector<quint8> directEdges_;
 };
 
 }  // namespace voxpile

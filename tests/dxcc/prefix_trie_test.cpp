@@ -29,7 +29,27 @@ TEST(PrefixTrieTest, FindsTheLongestKeyTheTextStartsWith) {
     EXPECT_EQ(trie.longestPrefixValue(c.text), c.value) << c.text.toStdString();
   }
   EXPECT_EQ(PrefixTrie().longestPrefixValue(u"K"), -1);
-  EXPECT_EQ(PrefixTrie({}).longestPrefixValue(u"K"), -1);
+  EXPECT_EQ(PrefixTrie(QList<std::pair<QString, int>>{}).longestPrefixValue(u"K"), -1);
+}
+
+// A node with many edges (here the twelve after "A"), ASCII and not, finds each of them and
+// nothing else.
+TEST(PrefixTrieTest, NodesWithManyEdgesFindEveryEdge) {
+  QList<std::pair<QString, int>> entries = {{u"A"_s, 100}, {u"AÄ"_s, 101}, {u"A/"_s, 102}};
+  for (int digit = 0; digit < 10; ++digit) {
+    entries.append({u"A"_s + QChar(u'0' + digit), digit});
+    entries.append({u"A"_s + QChar(u'0' + digit) + u"B"_s, 10 + digit});
+  }
+  const PrefixTrie trie(entries);
+  for (int digit = 0; digit < 10; ++digit) {
+    EXPECT_EQ(trie.longestPrefixValue(u"A"_s + QChar(u'0' + digit) + u"X"_s), digit);
+    EXPECT_EQ(trie.longestPrefixValue(u"A"_s + QChar(u'0' + digit) + u"BX"_s), 10 + digit);
+  }
+  EXPECT_EQ(trie.longestPrefixValue(u"AÄ1"), 101);
+  EXPECT_EQ(trie.longestPrefixValue(u"A/"), 102);
+  EXPECT_EQ(trie.longestPrefixValue(u"AZ"), 100);
+  EXPECT_EQ(trie.longestPrefixValue(u"AÖ"), 100);
+  EXPECT_EQ(trie.longestPrefixValue(u"B0"), -1);
 }
 
 }  // namespace
