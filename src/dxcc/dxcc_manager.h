@@ -35,6 +35,9 @@ class DxccManager {
   // Rewrites the prefix_table cache with `rows`; an empty list leaves the cache alone.
   QCoro::Task<void> replacePrefixes(QList<PrefixRow> rows);
 
+  // The row of the longest leading part of the callsign's prefix the map holds, or null when
+  // unknown; valid until the next load. What the four lookups below answer from.
+  const PrefixRow* findCallsign(QStringView callsign) const;
   // The DXCC entity number, or -1 when unknown.
   int findCallsignDxccId(QStringView callsign) const;
   // The continent, or empty when unknown.
@@ -43,8 +46,6 @@ class DxccManager {
   std::optional<int> findCallsignItuZone(QStringView callsign) const;
 
  private:
-  // The row of the longest leading part of the callsign's prefix the map holds, or null.
-  const PrefixRow* findCallsign(QStringView callsign) const;
   // Replaces the map by one built from `rows`; a prefix seen before keeps its first row and the
   // duplicate is logged.
   void assign(const QList<PrefixRow>& rows);
