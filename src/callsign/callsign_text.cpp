@@ -1,5 +1,7 @@
 #include "callsign/callsign_text.h"
 
+#include <algorithm>
+
 namespace voxpile {
 namespace {
 
@@ -15,6 +17,17 @@ qsizetype digitsEnd(QStringView text, qsizetype from) {
 }  // namespace
 
 QString normalizeCallsign(QStringView text) { return text.trimmed().toString().toUpper(); }
+
+QStringView normalizedCallsignView(QStringView text, QString& storage) {
+  const bool spaceAtEnd = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+  const bool plain = !spaceAtEnd && std::none_of(text.utf16(), text.utf16() + text.size(),
+                                                 [](char16_t c) {
+                                                   return c >= 0x80 || (c >= u'a' && c <= u'z');
+                                                 });
+  if (plain) return text;
+  storage = normalizeCallsign(text);
+  return storage;
+}
 
 QStringView extractPrefixView(QStringView callsign) {
   const qsizetype n = callsign.size();
