@@ -49,6 +49,44 @@ void BM_AudioEffectsApplyAdvancedOneSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioEffectsApplyAdvancedOneSecond)->Unit(benchmark::kMicrosecond);
 
+// Leaves the upper halves of all sixteen 256-bit registers non-zero, as a vectorised routine that
+// returns without VZEROUPPER would.
+void dirtyUpperRegisterState() {
+#if defined(__x86_64__)
+  asm volatile(
+      "vpcmpeqd %%ymm0, %%ymm0, %%ymm0\n"
+      "vmovdqa %%ymm0, %%ymm1\n vmovdqa %%ymm0, %%ymm2\n vmovdqa %%ymm0, %%ymm3\n"
+      "vmovdqa %%ymm0, %%ymm4\n vmovdqa %%ymm0, %%ymm5\n vmovdqa %%ymm0, %%ymm6\n"
+      "vmovdqa %%ymm0, %%ymm7\n vmovdqa %%ymm0, %%ymm8\n vmovdqa %%ymm0, %%ymm9\n"
+      "vmovdqa %%ymm0, %%ymm10\n vmovdqa %%ymm0, %%ymm11\n vmovdqa %%ymm0, %%ymm12\n"
+      "vmovdqa %%ymm0, %%ymm13\n vmovdqa %%ymm0, %%ymm14\n vmovdqa %%ymm0, %%ymm15\n" ::
+          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+            "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+#endif
+}
+
+// The same work entered with a dirty upper register state: the effects must run at their own
+// speed whatever vector code ran before them in the session.
+void BM_AudioEffectsApplyAfterVectorCode(benchmark::State& state) {
+#if defined(__x86_64__)
+  if (!__builtin_cpu_supports("avx")) {
+    state.SkipWithError("the processor has no 256-bit registers");
+    return;
+  }
+#else
+  state.SkipWithError("only on x86-64");
+  return;
+#endif
+  AudioTrainingEffects effects(
+      AudioTrainingProfile::fromDifficulty(42, TrainingDifficulty::Advanced, 1.0));
+  const QByteArray clip = toneClip(24000, 700.0);
+  for (auto _ : state) {
+    dirtyUpperRegisterState();
+    benchmark::DoNotOptimize(effects.apply(clip));
+  }
+}
+BENCHMARK(BM_AudioEffectsApplyAfterVectorCode)->Unit(benchmark::kMicrosecond);
+
 // Budget: 0.5 ms for three callers of 1.5 s each.
 void BM_AudioMixPileupThreeCallers(benchmark::State& state) {
   const QByteArray first = toneClip(36000, 600.0);

@@ -6,6 +6,7 @@
 
 #include "audio/audio_random.h"
 #include "audio/pcm_samples.h"
+#include "audio/vector_state.h"
 
 namespace voxpile {
 namespace {
@@ -27,6 +28,7 @@ QByteArray resampleByTempo(const QByteArray& clip, double factor) {
   const auto outCount =
       std::max<qsizetype>(1, static_cast<qsizetype>(std::floor(static_cast<double>(n) / factor)));
   QByteArray out(outCount * 2, Qt::Uninitialized);
+  clearUpperVectorState();
   const char* const source = clip.constData();
   char* const target = out.data();
   for (qsizetype i = 0; i < outCount; ++i) {
@@ -65,6 +67,7 @@ QByteArray AudioTrainingEffects::apply(const QByteArray& clip) {
   const double volume = parameters_.volume;
   RandomStream& audio = random_.audio();
   char* const samples = out.data();
+  clearUpperVectorState();
   for (qsizetype k = 0; k < n; ++k) {
     const double fade =
         1.0 - (0.5 * std::sin(static_cast<double>(k) / kSampleRate * omega + phi) + 0.5) * depth;

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "audio/vector_state.h"
+
 namespace voxpile {
 
 namespace {
@@ -408,6 +410,7 @@ qint64 Mixer::framesUntilNextEnd(int sampleRate) const {
 
 void Mixer::render(float* out, int frames, int channels, int sampleRate) {
   if (out == nullptr || frames <= 0 || channels <= 0) return;
+  clearUpperVectorState();  // the device's own code runs just before on this thread
   State& d = *d_;
 
   int count = 0;

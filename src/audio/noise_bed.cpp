@@ -8,6 +8,7 @@
 #include "audio/audio_random.h"
 #include "audio/pcm_samples.h"
 #include "audio/ssb_noise_shaper.h"
+#include "audio/vector_state.h"
 #include "common/session_random.h"
 
 namespace voxpile {
@@ -97,6 +98,7 @@ QByteArray generateNoiseBedPcm(qint64 seed, double crashRate) {
   SsbNoiseShaper shaper;
   const double gain = shaper.gain();
   const auto shaped = std::make_unique_for_overwrite<double[]>(kGeneratedSamples);
+  clearUpperVectorState();
   Swell swell;
   for (int i = 0; i < kGeneratedSamples; ++i) {
     const double filtered = shaper.filter(hiss.next()) * gain;

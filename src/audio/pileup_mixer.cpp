@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/pcm_samples.h"
+#include "audio/vector_state.h"
 
 namespace voxpile {
 namespace {
@@ -85,6 +86,7 @@ QByteArray mixPileup(const QByteArray& first, const QList<QByteArray>& others, i
   }
 
   std::vector<double> mix(static_cast<std::size_t>(length), 0.0);
+  clearUpperVectorState();
   accumulate(mix, first, 0, 1.0);
   for (qsizetype j = 0; j < others.size(); ++j) {
     accumulate(mix, others[j], qsizetype{stagger} * (j + 1), kOtherCallerGain);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/audio_random.h"
+#include "audio/vector_state.h"
 #include "common/session_random.h"
 
 namespace voxpile {
@@ -25,6 +26,7 @@ SsbNoiseShaper::SsbNoiseShaper()
     : highPass_(Biquad::highPassFromAngle(kHighPassW0, kHighPassTwoQ)),
       lowPass1_(Biquad::lowPassFromAngle(kLowPassW0, 2.0 * kLowPass1Q)),
       lowPass2_(Biquad::lowPassFromAngle(kLowPassW0, 2.0 * kLowPass2Q)) {
+  clearUpperVectorState();
   RandomStream random(kCalibrationSeed);
   for (int i = 0; i < kWarmUpSamples; ++i) filter(audioNoise(random));
   double sum = 0.0;

@@ -1,5 +1,7 @@
 #include "callsign/callsign_text.h"
 
+#include <algorithm>
+
 namespace voxpile {
 namespace {
 
@@ -16,7 +18,18 @@ qsizetype digitsEnd(QStringView text, qsizetype from) {
 
 QString normalizeCallsign(QStringView text) { return text.trimmed().toString().toUpper(); }
 
-QString extractPrefix(QStringView callsign) {
+QStringView normalizedCallsignView(QStringView text, QString& storage) {
+  const bool spaceAtEnd = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+  const bool plain = !spaceAtEnd && std::none_of(text.utf16(), text.utf16() + text.size(),
+                                                 [](char16_t c) {
+                                                   return c >= 0x80 || (c >= u'a' && c <= u'z');
+                                                 });
+  if (plain) return text;
+  storage = normalizeCallsign(text);
+  return storage;
+}
+
+QStringView extractPrefixView(QStringView callsign) {
   const qsizetype n = callsign.size();
   for (qsizetype start = 0; start + 1 < n; ++start) {
     const QChar first = callsign[start];
@@ -30,9 +43,11 @@ QString extractPrefix(QStringView callsign) {
       digits = isUpper(second) ? start + 2 : start + 1;
     }
     if (digits < 0 || digits >= n || !isDigit(callsign[digits])) continue;
-    return callsign.sliced(start, digitsEnd(callsign, digits) - start).toString();
+    return callsign.sliced(start, digitsEnd(callsign, digits) - start);
   }
   return {};
 }
+
+QString extractPrefix(QStringView callsign) { return extractPrefixView(callsign).toString(); }
 
 }  // namespace voxpile

@@ -10,15 +10,19 @@ ScoreData NumericScoreCalculator::calculateScore(const QList<QsoTableData>& qsos
   const QList<const QsoTableData*> unique = uniqueQsoRows(qsos);
   const StationLookup station(*dxcc_, stationCallsign_);
   qint64 points = 0;
-  QSet<QString> mults;
-  mults.reserve(2 * unique.size());
+  // The texts "dxcc-..." and "exchange-..." never equal each other, so the distinct texts are
+  // the distinct entities plus the distinct exchanges, counted without building any text. The
+  // exchanges are views into `qsos`.
+  QSet<int> entities;
+  QSet<QStringView> exchanges;
+  exchanges.reserve(unique.size());
   for (const QsoTableData* qso : unique) {
     const StationLookup worked(*dxcc_, qso->callsign);
     points += pointsFor_(worked, station);
-    mults.insert(QStringLiteral("dxcc-") + QString::number(worked.dxccId()));
-    mults.insert(QStringLiteral("exchange-") + qso->exchangeCorrect);
+    entities.insert(worked.dxccId());
+    exchanges.insert(qso->exchangeCorrect);
   }
-  const qint64 multCount = mults.size();
+  const qint64 multCount = entities.size() + exchanges.size();
   return ScoreData(unique.size(), multCount, multCount * points);
 }
 

@@ -6,6 +6,21 @@
 #include "callsign/callsign_text.h"
 
 namespace voxpile {
+namespace {
+
+// What qsoDuplicateKey joins, held apart as views so that no key text is built.
+struct DuplicateKey {
+  QStringView runId;
+  QStringView callsign;  // in normal form
+
+  friend bool operator==(const DuplicateKey&, const DuplicateKey&) = default;
+};
+
+// Only the callsign: the rows of a log nearly always share one run id, and hashing it again for
+// every row would double the work without spreading the keys.
+size_t qHash(const DuplicateKey& key, size_t seed) { return qHash(key.callsign, seed); }
+
+}  // namespace
 
 ScoreData ScoreData::copyWith(const Changes& changes) const {
   return ScoreData(changes.qsos.value_or(qsos_), changes.mults.value_or(mults_),
@@ -47,13 +62,16 @@ QList<const QsoTableData*> uniqueQsoRows(const QList<QsoTableData>& qsos) {
   if (!std::is_sorted(rows.begin(), rows.end(), byId)) {
     std::stable_sort(rows.begin(), rows.end(), byId);
   }
-  QSet<QString> seen;
+  QSet<DuplicateKey> seen;
   seen.reserve(rows.size());
+  QList<QString> normalized;  // the few callsigns not logged in normal form
   qsizetype kept = 0;
   for (const QsoTableData* row : rows) {
-    const QString key = qsoDuplicateKey(*row);
-    if (seen.contains(key)) continue;
-    seen.insert(key);
+    QString storage;
+    const qsizetype before = seen.size();
+    seen.insert(DuplicateKey{row->runId, normalizedCallsignView(row->callsign, storage)});
+    if (seen.size() == before) continue;  // a later row of a key already kept
+    if (!storage.isNull()) normalized.append(std::move(storage));  // keeps the viewed text alive
     rows[kept++] = row;
   }
   rows.resize(kept);
@@ -69,9 +87,12 @@ QList<QsoTableData> uniqueQsos(const QList<QsoTableData>& qsos) {
 }
 
 bool isDuplicateQso(const QList<QsoTableData>& qsos, const QsoTableData& qso) {
-  const QString key = qsoDuplicateKey(qso);
+  QString storage;
+  const DuplicateKey key{qso.runId, normalizedCallsignView(qso.callsign, storage)};
+  QString otherStorage;
   return std::any_of(qsos.begin(), qsos.end(), [&](const QsoTableData& other) {
-    return other.id < qso.id && qsoDuplicateKey(other) == key;
+    return other.id < qso.id && other.runId == key.runId &&
+           normalizedCallsignView(other.callsign, otherStorage) == key.callsign;
   });
 }
 

@@ -4,14 +4,20 @@
 
 namespace voxpile::detail {
 
+const PrefixRow* StationLookup::row() const {
+  if (!row_) row_ = dxcc_->findCallsign(callsign_);
+  return *row_;
+}
+
 int StationLookup::dxccId() const {
-  if (!dxccId_) dxccId_ = dxcc_->findCallsignDxccId(callsign_);
-  return *dxccId_;
+  const PrefixRow* found = row();
+  return found ? found->dxccId : -1;
 }
 
 const QString& StationLookup::continent() const {
-  if (!continent_) continent_ = dxcc_->findCallSignContinent(callsign_);
-  return *continent_;
+  static const QString unknown;
+  const PrefixRow* found = row();
+  return found ? found->continent : unknown;
 }
 
 }  // namespace voxpile::detail

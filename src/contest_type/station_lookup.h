@@ -1,8 +1,8 @@
-// A station's DXCC entity and continent, each looked up once, when first asked for.
+// A station's DXCC entity and continent, from one lookup made when first asked for.
 //
 // QSO points depend on these facts of the worked station and of the operator's own station;
 // scoring a log asks for the operator's facts once per contact and for the worked station's entity
-// twice (points and multipliers), so sharing the answers saves most DXCC lookups.
+// and continent for points and multipliers, so sharing one lookup saves most DXCC lookups.
 #pragma once
 
 #include <QString>
@@ -12,6 +12,7 @@
 namespace voxpile {
 
 class DxccManager;
+struct PrefixRow;
 
 namespace detail {
 
@@ -28,10 +29,12 @@ class StationLookup {
   const QString& continent() const;
 
  private:
+  // The row findCallsign gives, or null when unknown.
+  const PrefixRow* row() const;
+
   const DxccManager* dxcc_;
   QStringView callsign_;
-  mutable std::optional<int> dxccId_;
-  mutable std::optional<QString> continent_;
+  mutable std::optional<const PrefixRow*> row_;
 };
 
 }  // namespace detail

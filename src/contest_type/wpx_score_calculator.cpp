@@ -10,11 +10,11 @@ namespace voxpile {
 ScoreData WpxScoreCalculator::calculateScore(const QList<QsoTableData>& qsos) const {
   const QList<const QsoTableData*> unique = uniqueQsoRows(qsos);
   qint64 points = 0;
-  QSet<QString> prefixes;
+  QSet<QStringView> prefixes;  // views into `qsos`
   prefixes.reserve(unique.size());
   for (const QsoTableData* qso : unique) {
     points += obtainQsoBasePoint(*qso);
-    prefixes.insert(extractPrefix(qso->callsign));
+    prefixes.insert(extractPrefixView(qso->callsign));
   }
   const qint64 mults = prefixes.size();
   return ScoreData(unique.size(), mults, mults * points);

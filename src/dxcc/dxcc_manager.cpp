@@ -1,5 +1,7 @@
 #include "dxcc/dxcc_manager.h"
 
+#include <QSet>
+
 #include "callsign/callsign_text.h"
 #include "db/app_database.h"
 #include "dxcc/dxcc_table.h"
@@ -67,30 +69,28 @@ QCoro::Task<void> DxccManager::replacePrefixes(QList<PrefixRow> rows) {
 }
 
 void DxccManager::assign(const QList<PrefixRow>& rows) {
-  QHash<QString, PrefixRow> next;
-  next.reserve(rows.size());
+  QList<PrefixRow> kept;
+  kept.reserve(rows.size());
+  QList<std::pair<QString, int>> keys;
+  keys.reserve(rows.size());
+  QSet<QString> seen;
+  seen.reserve(rows.size());
   for (const PrefixRow& row : rows) {
-    if (next.contains(row.prefix)) {
+    if (seen.contains(row.prefix)) {
       log().warn(u"duplicate dxcc prefix", kCategory, {{u"call"_s, row.prefix}});
       continue;
     }
-    next.insert(row.prefix, row);
+    seen.insert(row.prefix);
+    keys.append({row.prefix, static_cast<int>(kept.size())});
+    kept.append(row);
   }
-  prefixes_ = std::move(next);
-}
-
-const PrefixRow* DxccManager::findMatchPrefixData(QString prefix) const {
-  while (!prefix.isEmpty()) {
-    const auto it = prefixes_.constFind(prefix);
-    if (it != prefixes_.constEnd()) return &it.value();
-    prefix.chop(1);
-  }
-  return nullptr;
+  prefixes_ = PrefixTrie(keys);
+  rows_ = std::move(kept);
 }
 
 const PrefixRow* DxccManager::findCallsign(QStringView callsign) const {
-  if (prefixes_.isEmpty()) return nullptr;
-  return findMatchPrefixData(extractPrefix(callsign));
+  const int index = prefixes_.longestPrefixValue(extractPrefixView(callsign));
+  return index < 0 ? nullptr : &rows_[index];
 }
 
 int DxccManager::findCallsignDxccId(QStringView callsign) const {

@@ -10,13 +10,13 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
 #include <optional>
 
 #include "dxcc/prefix_row.h"
+#include "dxcc/prefix_trie.h"
 
 namespace voxpile {
 
@@ -35,6 +35,9 @@ class DxccManager {
   // Rewrites the prefix_table cache with `rows`; an empty list leaves the cache alone.
   QCoro::Task<void> replacePrefixes(QList<PrefixRow> rows);
 
+  // The row of the longest leading part of the callsign's prefix the map holds, or null when
+  // unknown; valid until the next load. What the four lookups below answer from.
+  const PrefixRow* findCallsign(QStringView callsign) const;
   // The DXCC entity number, or -1 when unknown.
   int findCallsignDxccId(QStringView callsign) const;
   // The continent, or empty when unknown.
@@ -43,15 +46,14 @@ class DxccManager {
   std::optional<int> findCallsignItuZone(QStringView callsign) const;
 
  private:
-  // The row of the longest leading part of `prefix` the map holds, or null.
-  const PrefixRow* findMatchPrefixData(QString prefix) const;
-  const PrefixRow* findCallsign(QStringView callsign) const;
   // Replaces the map by one built from `rows`; a prefix seen before keeps its first row and the
   // duplicate is logged.
   void assign(const QList<PrefixRow>& rows);
 
   AppDatabase& database_;
-  QHash<QString, PrefixRow> prefixes_;
+  // One row per prefix, and the trie from each prefix to its row's index.
+  QList<PrefixRow> rows_;
+  PrefixTrie prefixes_;
 };
 
 }  // namespace voxpile

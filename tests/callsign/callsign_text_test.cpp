@@ -17,10 +17,18 @@ TEST(CallsignTextTest, NormalizeTrimsAndUpperCases) {
       {u" w1aw "_s, u"W1AW"_s}, {u"\tdl/w1aw/p\n"_s, u"DL/W1AW/P"_s},
       {u"W1AW"_s, u"W1AW"_s},   {u""_s, u""_s},
       {u"  \t "_s, u""_s},      {u"ja1 abc"_s, u"JA1 ABC"_s},
+      {u"öh2a"_s, u"ÖH2A"_s},   {u"OH2A\u00a0"_s, u"OH2A"_s},
+      {u"ÖH2A"_s, u"ÖH2A"_s},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(normalizeCallsign(text), expected) << text.toStdString();
+    QString storage;
+    EXPECT_EQ(normalizedCallsignView(text, storage), expected) << text.toStdString();
   }
+  // A callsign typed in normal form is used where it stands.
+  const QString typed = u"DL/W1AW/P"_s;
+  QString storage;
+  EXPECT_EQ(normalizedCallsignView(typed, storage).data(), typed.data());
 }
 
 TEST(CallsignTextTest, ExtractPrefixFindsTheLeftmostWpxRun) {

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
+
+#include "callsign/callsign_text.h"
 
 #include "db/app_database.h"
 #include "db/sqlite.h"
@@ -130,6 +134,46 @@ TEST_F(DxccManagerTest, EmptyCacheIsFilledFromTheBundledTableAndReadBackNextTime
   EXPECT_THAT(capture.lines(), Contains(AllOf(LineHas(R"(msg="dxcc loaded" source="db")"),
                                               LineHas(rowsField), Not(LineHas("dataVersion")))));
   EXPECT_THAT(capture.lines(), Each(Not(LineHas("failed"))));
+}
+
+// Every callsign of the committed pool, and a callsign made from every prefix of the table, finds
+// the same row as a plain search that tries ever shorter leading parts of the prefix in a hash.
+TEST_F(DxccManagerTest, LookupsAgreeWithAPlainSearchOverTheWholeTableAndPool) {
+  const QList<PrefixRow> bundled = parsePrefixRows();
+  QHash<QString, PrefixRow> byPrefix;
+  for (const PrefixRow& row : bundled) {
+    if (!byPrefix.contains(row.prefix)) byPrefix.insert(row.prefix, row);
+  }
+  const auto plainSearch = [&](const QString& callsign) -> std::optional<PrefixRow> {
+    for (QString prefix = extractPrefix(callsign); !prefix.isEmpty(); prefix.chop(1)) {
+      const auto it = byPrefix.constFind(prefix);
+      if (it != byPrefix.constEnd()) return *it;
+    }
+    return std::nullopt;
+  };
+
+  QFile pool(QStringLiteral(VOXPILE_SOURCE_DIR "/assets/callsign/callsigns.txt"));
+  ASSERT_TRUE(pool.open(QIODevice::ReadOnly));
+  QStringList callsigns = QString::fromUtf8(pool.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GT(callsigns.size(), 80000);
+  for (const PrefixRow& row : bundled) {
+    callsigns << row.prefix + u"1AA"_s << row.prefix + u"0"_s << row.prefix + u"/P"_s;
+  }
+
+  DxccManager manager(database_);
+  QCoro::waitFor(manager.loadDxcc());
+  int found = 0;
+  for (const QString& callsign : callsigns) {
+    const std::optional<PrefixRow> expected = plainSearch(callsign);
+    found += expected.has_value();
+    const bool same =
+        manager.findCallsignDxccId(callsign) == (expected ? expected->dxccId : -1) &&
+        manager.findCallSignContinent(callsign) == (expected ? expected->continent : QString()) &&
+        manager.findCallsignCqZone(callsign) == (expected ? expected->cqZone : std::nullopt) &&
+        manager.findCallsignItuZone(callsign) == (expected ? expected->ituZone : std::nullopt);
+    if (!same) ADD_FAILURE() << "different row for " << callsign.toStdString();
+  }
+  EXPECT_GT(found, callsigns.size() * 9 / 10);
 }
 
 TEST_F(DxccManagerTest, LookupFallsBackToShorterPrefixes) {
