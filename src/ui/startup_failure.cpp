@@ -54,9 +54,9 @@ StartupFailure::StartupFailure(const QString& error, QWidget* parent) : QWidget(
   error_->setAlignment(Qt::AlignCenter);
   error_->setWordWrap(true);
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  error_->setMaximumWidth(720);
   error_->setAccessibleName(QStringLiteral("Failure"));
-  column->addWidget(error_, 0, Qt::AlignHCenter);
+  // Full width, so a long text wraps onto as many lines as it needs.
+  column->addWidget(error_);
 
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(12);
