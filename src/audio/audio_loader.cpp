@@ -107,13 +107,17 @@ QCoro::Task<QByteArray> AudioLoader::loadAudio(QString accent, AudioPayload payl
 }
 
 QCoro::Task<QByteArray> AudioLoader::spell(QString accent, CallsignPayload payload) {
-  const QStringList characters = graphemeClusters(payload.callsign);
+  // Every group is chosen before the first clip is loaded: draws follow the spelling order, and
+  // spellings started together (the callers of a pile-up) draw in the order they were started,
+  // however their loads then interleave, so a seed always spells the same way.
+  QStringList paths;
+  for (const QString& character : graphemeClusters(payload.callsign)) {
+    paths.append(characterPath(accent, character, payload.phonicType));
+  }
   QByteArray clip;
-  for (const QString& character : characters) {
-    // Each group is chosen just before its clip is loaded, so draws follow the spelling order
-    // and the next load starts only when the previous one has finished.
-    QCoro::Task<QByteArray> loading =
-        loadAssetsWavPcmData(characterPath(accent, character, payload.phonicType));
+  for (const QString& path : paths) {
+    // The next load starts only when the previous one has finished.
+    QCoro::Task<QByteArray> loading = loadAssetsWavPcmData(path);
     const QByteArray piece = co_await std::move(loading);
     clip.append(piece);
   }

@@ -135,6 +135,33 @@ TEST_F(AudioLoaderTest, MixedSpellingDrawsOneGroupPerLetterFromThePhonicStream) 
   EXPECT_THAT(capture.lines(), IsEmpty());
 }
 
+TEST_F(AudioLoaderTest, SpellingsStartedTogetherDrawInTheOrderTheyWereStarted) {
+  // The callers of a pile-up are loaded at the same time; whichever load finishes first, the
+  // first caller's letters take the first draws, so a seed spells the pile-up the same way.
+  addClips({"US/ICAO/D.wav", "US/Location/D.wav", "US/Alphabet/D.wav"});
+  const QString first = QStringLiteral("D").repeated(12);
+  const QString second = QStringLiteral("D").repeated(20);
+  SessionRandom twin(11);
+  const auto expected = [&twin](qsizetype count) {
+    const QString groups[] = {"ICAO", "Location", "Alphabet"};
+    QStringList files;
+    for (qsizetype i = 0; i < count; ++i) {
+      files.append("US/" + groups[twin.nextPhonicType(3)] + "/D.wav");
+    }
+    return files;
+  };
+  const QStringList firstExpected = expected(first.size());
+  const QStringList secondExpected = expected(second.size());
+
+  loader_.setSessionRandom(std::make_shared<SessionRandom>(11));
+  QCoro::Task<QByteArray> firstLoad =
+      loader_.loadAudio("US", CallsignPayload{first, PhonicType::Mixed});
+  QCoro::Task<QByteArray> secondLoad =
+      loader_.loadAudio("US", CallsignPayload{second, PhonicType::Mixed});
+  EXPECT_EQ(spoken(waitOrThrow(std::move(secondLoad))), secondExpected);
+  EXPECT_EQ(spoken(waitOrThrow(std::move(firstLoad))), firstExpected);
+}
+
 TEST_F(AudioLoaderTest, OperatorVoiceSpellsIcaoWithoutDrawing) {
   addClips({"Global/ICAO/D.wav", "Global/ICAO/A.wav", "Global/Number/7.wav"});
   loader_.setSessionRandom(std::make_shared<SessionRandom>(11));
