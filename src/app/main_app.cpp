@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "audio/audio_device.h"
+#include "app/session_save.h"
 #include "common/fire_and_forget.h"
 #include "logging/app_logger.h"
 #include "logging/log_file_writer.h"
@@ -20,6 +21,13 @@ void warnWithException(QAnyStringView message, QAnyStringView category, bool asE
   } else {
     log().warn(message, category, {}, info.text, info.stackTrace);
   }
+}
+
+// A coroutine of its own rather than a lambda: a step that overruns its limit may outlive the list
+// that holds the lambda.
+QCoro::Task<void> shutDownAudio(std::shared_ptr<MixerAudioEngine> engine) {
+  if (engine->isInitialized()) engine->shutdown();
+  co_return;
 }
 
 }  // namespace
@@ -65,6 +73,8 @@ void MainApp::start() {
   connect(frame_, &AppFrame::copyDiagnosticsRequested, this, [this](QWidget* screen) {
     fireAndForget(diagnostics_.copyDiagnosticSummary(screen), QStringLiteral("copy diagnostics"));
   });
+  connect(frame_, &AppFrame::trainingScreenShown, this,
+          [] { log().info(u"training screen shown", u"boot"); });
   connect(frame_, &AppFrame::exportLogsRequested, this, [this](QWidget* screen) {
     fireAndForget(diagnostics_.exportDiagnosticArchive(screen), QStringLiteral("export logs"));
   });
@@ -112,15 +122,21 @@ void MainApp::closeWindowByTestHook() {
 }
 
 QList<ExitStep> MainApp::exitSteps() {
+  QList<ExitStep> steps;
+  if (HomePage* home = frame_ != nullptr ? frame_->homePage() : nullptr) {
+    HomeScope& session = home->scope();
+    AppDatabase& database = *scope_->database;
+    steps.append({QStringLiteral("session save"), kSessionSaveLimitMs, [&session, &database] {
+                    return saveRunningSession(*session.contestManager, database,
+                                              session.settingsStore);
+                  }});
+  }
   std::shared_ptr<MixerAudioEngine> engine = scope_->audioEngine;
-  return {
-      {QStringLiteral("audio deinit"), kAudioDeinitLimitMs,
-       [engine]() -> QCoro::Task<void> {
-         if (engine->isInitialized()) engine->shutdown();
-         co_return;
-       }},
+  steps.append(QList<ExitStep>{
+      {QStringLiteral("audio deinit"), kAudioDeinitLimitMs, [engine] { return shutDownAudio(engine); }},
       {QStringLiteral("log flush"), kLogFlushLimitMs, &flushLogs},
-  };
+  });
+  return steps;
 }
 
 bool MainApp::eventFilter(QObject* watched, QEvent* event) {

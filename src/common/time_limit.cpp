@@ -55,7 +55,9 @@ QCoro::Task<void> runWithTimeLimit(Scheduler& scheduler, QCoro::Task<void> task,
   });
   // Runs on its own; it outlives this coroutine when the time runs out.
   runRacing(std::move(task), race);
-  co_await RaceAwaiter{race};
+  // A named awaiter: g++ 12 would destroy a temporary one (and its reference count) twice.
+  RaceAwaiter finished{race};
+  co_await finished;
   if (race->timedOut) throw TimeLimitExceeded(limitMs);
   if (race->error) std::rethrow_exception(race->error);
 }

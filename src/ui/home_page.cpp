@@ -6,8 +6,16 @@
 
 namespace voxpile {
 
-HomeScope::HomeScope(AppScope&, SettingsStore& settingsStore)
-    : appSettings(std::make_unique<AppSettings>(settingsStore)) {}
+HomeScope::HomeScope(AppScope& app, SettingsStore& store)
+    : settingsStore(store),
+      contestInputHandler(std::make_unique<ContestInputHandler>()),
+      appSettings(std::make_unique<AppSettings>(store)),
+      contestDataManager(std::make_unique<ContestDataManager>(
+          *app.audioLoader, *app.audioPlayer, *appSettings, *app.database, *app.callsignLoader,
+          *app.dxccManager, *contestInputHandler, app.scheduler)),
+      contestManager(std::make_unique<ContestManager>(*contestDataManager)) {}
+
+HomeScope::~HomeScope() = default;
 
 HomePage::HomePage(AppScope& app, const AppDeps& deps, QWidget* parent)
     : QWidget(parent), scope_(std::make_unique<HomeScope>(app, *deps.settings)) {

@@ -5,6 +5,10 @@
 #include <QWidget>
 #include <memory>
 
+#include "contest_run/contest_data_manager.h"
+#include "contest_run/contest_input_handler.h"
+#include "contest_run/contest_manager.h"
+#include "contest_run/contest_timer.h"
 #include "settings/app_settings.h"
 #include "ui/app_scope.h"
 #include "ui/main_app_cubit.h"
@@ -13,11 +17,19 @@ namespace voxpile {
 
 class MainPage;
 
-// What the home page provides to the screens beneath it.
+// What the home page provides to the screens beneath it, made once and kept until the program
+// exits: the entry fields, the typed settings, the session services and the session owner.
 struct HomeScope {
-  explicit HomeScope(AppScope& app, SettingsStore& settingsStore);
+  HomeScope(AppScope& app, SettingsStore& settingsStore);
+  ~HomeScope();
 
+  SettingsStore& settingsStore;
+  std::unique_ptr<ContestInputHandler> contestInputHandler;
   std::unique_ptr<AppSettings> appSettings;
+  std::unique_ptr<ContestDataManager> contestDataManager;
+  std::unique_ptr<ContestManager> contestManager;
+  // The session clock: the very timer of the session owner.
+  ContestTimer& contestTimer() { return contestManager->contestTimer(); }
 };
 
 class HomePage : public QWidget {

@@ -20,13 +20,15 @@ bool logged(const LogCapture& capture, const QString& message) {
 
 class ExitFlowTest : public ::testing::Test {
  protected:
-  // A step that takes `ms` of virtual time and records its label when it ends.
+  // A step that takes `ms` of virtual time and records its label when it ends. The work is a
+  // coroutine of its own, with its arguments in its frame: it may outlive the step list.
   ExitStep step(const QString& label, qint64 limitMs, qint64 ms) {
-    return {label, limitMs, [this, label, ms]() -> QCoro::Task<void> {
-              started.append(label);
-              if (ms > 0) co_await scheduler.sleep(ms);
-              finished.append(label);
-            }};
+    return {label, limitMs, [this, label, ms] { return work(this, label, ms); }};
+  }
+  static QCoro::Task<void> work(ExitFlowTest* self, QString label, qint64 ms) {
+    self->started.append(label);
+    if (ms > 0) co_await self->scheduler.sleep(ms);
+    self->finished.append(label);
   }
 
   ExitFlow flow(bool hang, QList<ExitStep> steps) {

@@ -19,6 +19,7 @@
 #include "support/wait.h"
 #include "ui/home_page.h"
 #include "ui/startup_failure.h"
+#include "training/session_history.h"
 
 namespace voxpile {
 namespace {
@@ -245,6 +246,52 @@ TEST_F(MainAppTest, TheTestHookClosesTheWindowAndTheNormalExitFollows) {
   EXPECT_FALSE(app.scope().audioEngine->isInitialized());
   EXPECT_EQ(capture.flushCount(), 1);
   EXPECT_EQ(forceExitCalls, 0);
+}
+
+TEST_F(MainAppTest, ClosingTheWindowMidSessionStoresItsReviewAndEventLogBeforeTheAudioGoes) {
+  LogCapture capture;
+  MainApp app(options());
+  app.start();
+  window.show();
+  ASSERT_TRUE(waitForOutcome(app));
+  ASSERT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
+  HomeScope& home = app.frame().homePage()->scope();
+  EXPECT_EQ(&home.contestTimer(), &home.contestManager->contestTimer());
+
+  ContestManager& manager = *home.contestManager;
+  home.appSettings->setContestDuration(30);
+  waitOrThrow(manager.startContest());
+  ASSERT_TRUE(manager.isContestRunning());
+  const QString runId = manager.contestRunId();
+  // One contact in the log, as the session would have written it.
+  QsoTableData contact;
+  contact.runId = runId;
+  contact.callsign = u"K1ABC"_s;
+  contact.callsignCorrect = u"K1ABC"_s;
+  contact.exchange = u"5"_s;
+  contact.exchangeCorrect = u"5"_s;
+  contact.utcInSeconds = 30;
+  ASSERT_TRUE(waitOrThrow(app.scope().database->insertQso(contact)).has_value());
+  scheduler.advance(1000);
+
+  controller.close();
+  ASSERT_TRUE(spinUntil([this] { return quitCalls == 1; }));
+  EXPECT_FALSE(manager.isContestRunning());
+  EXPECT_FALSE(app.scope().audioEngine->isInitialized());
+  const QStringList messages = messagesOf(capture.lines());
+  EXPECT_FALSE(messages.contains(u"session save failed"_s));
+  EXPECT_GT(messages.indexOf(u"Training stopped"_s), messages.indexOf(u"exit requested"_s));
+
+  // The review reached the settings file, the answers served reached the event log.
+  SettingsStore reread(dir.path() + u"/config/settings.json"_s, scheduler);
+  waitOrThrow(reread.load());
+  AppSettings settings(reread);
+  const QList<TrainingRunReview> history = sessionHistory(settings);
+  ASSERT_EQ(history.size(), 1);
+  EXPECT_EQ(history[0].endReason(), u"stopped"_s);
+  EXPECT_EQ(history[0].metadata().runId(), runId);
+  EXPECT_EQ(history[0].qsoCount(), 1);
+  EXPECT_FALSE(waitOrThrow(app.scope().database->eventsOfRun(runId)).isEmpty());
 }
 
 }  // namespace
