@@ -1,17 +1,17 @@
 #include "app/diagnostics.h"
 
 #include <QClipboard>
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 #include <chrono>
 
 #include "app/zip_archive.h"
+#include "common/worker_pool.h"
 #include "logging/app_logger.h"
 #include "logging/log_printer.h"
 #include "logging/stack_trace.h"
@@ -113,8 +113,9 @@ QCoro::Task<QString> Diagnostics::diagnosticSummary(bool currentSessionOnly,
 
   const QString latest = where.directory + QLatin1Char('/') + kLatestLogFileName;
   if (QFileInfo::exists(latest)) {
-    QFuture<QStringList> reading = QtConcurrent::run([latest] { return readLines(latest); });
-    QStringList kept = co_await reading;
+    QCoro::Task<QStringList> reading =
+        runOnWorkerPool(*QThreadPool::globalInstance(), [latest] { return readLines(latest); });
+    QStringList kept = co_await std::move(reading);
     if (currentSessionOnly) {
       qsizetype header = -1;
       for (qsizetype i = kept.size() - 1; i >= 0; --i) {
@@ -151,16 +152,9 @@ QCoro::Task<std::optional<QString>> Diagnostics::exportLogArchive() const {
   QCoro::Task<QString> summarizing = diagnosticSummary();
   QString summary = co_await std::move(summarizing);
   const ArchiveInput input{std::move(summary), listLogFiles(location().directory), *target};
-  QFuture<std::exception_ptr> writing = QtConcurrent::run([input]() -> std::exception_ptr {
-    try {
-      writeArchive(input);
-      return nullptr;
-    } catch (...) {
-      return std::current_exception();
-    }
-  });
-  const std::exception_ptr failure = co_await writing;
-  if (failure) std::rethrow_exception(failure);
+  QCoro::Task<void> writing =
+      runOnWorkerPool(*QThreadPool::globalInstance(), [input] { writeArchive(input); });
+  co_await std::move(writing);
   co_return target;
 }
 
