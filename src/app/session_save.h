@@ -1,0 +1,18 @@
+// Saving a running session when the program exits: the session is stopped with the reason
+// "stopped", and the exit waits until its review is in the settings file and its event log in the
+// database, so closing the window mid-session loses neither.
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+namespace voxpile {
+
+class AppDatabase;
+class ContestManager;
+class SettingsStore;
+
+// Does nothing when no session runs. All three must outlive the task.
+QCoro::Task<void> saveRunningSession(ContestManager& manager, AppDatabase& database,
+                                     SettingsStore& settings);
+
+}  // namespace voxpile
