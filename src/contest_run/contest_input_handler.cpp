@@ -1,0 +1,19 @@
+#include "contest_run/contest_input_handler.h"
+
+namespace voxpile {
+
+void ContestInputHandler::onRstFilled() {
+  rstFilled_ = true;
+  inputControl_.add(kRstFilled);
+}
+
+void ContestInputHandler::clear() {
+  hisCall_.clear();
+  exchange_.clear();
+  rstFilled_ = false;
+  inputControl_.add(kInputCleared);
+}
+
+void ContestInputHandler::onSwitchCallsignAndExchange() { inputControl_.add(kSwitchFields); }
+
+}  // namespace voxpile
