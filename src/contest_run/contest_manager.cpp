@@ -1,0 +1,184 @@
+#include "contest_run/contest_manager.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QUuid>
+
+#include "audio/audio_player.h"
+#include "common/fire_and_forget.h"
+#include "callsign/callsign_loader.h"
+#include "callsign/callsign_text.h"
+#include "contest_run/contest_input_handler.h"
+#include "contest_run/contest_running_manager.h"
+#include "contest_run/contest_start_plan.h"
+#include "contest_run/contest_timer.h"
+#include "contest_type/contest_definition.h"
+#include "contest_type/contest_type.h"
+#include "logging/app_logger.h"
+#include "logging/stack_trace.h"
+#include "settings/app_settings.h"
+#include "training/audio_training_profile.h"
+#include "training/contest_answer.h"
+#include "training/replay_answer_source.h"
+
+namespace voxpile {
+
+namespace {
+
+constexpr auto kCategory = u"contest";
+
+bool poolHasCallsign(const CallsignLoader& loader) {
+  for (const QString& line : loader.callsigns()) {
+    if (!normalizeCallsign(line).isEmpty()) return true;
+  }
+  return false;
+}
+
+QVariant optionalText(const std::optional<QString>& text) {
+  return text ? QVariant(*text) : QVariant();
+}
+
+}  // namespace
+
+ContestManager::ContestManager(const ContestDataManager& data, QObject* parent)
+    : QObject(parent), data_(data) {}
+
+ContestManager::~ContestManager() {
+  if (running_) running_->stop();
+}
+
+ContestTimer& ContestManager::contestTimer() {
+  if (!contestTimer_) {
+    contestTimer_ = std::make_unique<ContestTimer>(
+        data_.scheduler(), [this] { stopContest(TrainingRunReview::kEndDurationElapsed.toString()); });
+  }
+  return *contestTimer_;
+}
+
+QCoro::Task<void> ContestManager::startContest() {
+  if (lifecycle_ != Lifecycle::Idle) {
+    log().warn(u"Training start ignored: a session is already starting or running", kCategory);
+    co_return;
+  }
+  lifecycle_ = Lifecycle::Starting;
+  const quint64 generation = ++generation_;
+  runId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  const QString runId = runId_;
+  data_.contestInputHandler().clear();
+  recordedAnswers_.clear();
+
+  AppSettings& settings = data_.appSettings();
+  const std::optional<QString> replayRunId = settings.pendingReplayRunId();
+  settings.setPendingReplayRunId(std::nullopt);
+  QList<TrainingRunEvent> events;
+  if (replayRunId) {
+    QCoro::Task<QList<TrainingRunEvent>> loading = loadEvents(*replayRunId);
+    events = co_await std::move(loading);
+  }
+
+  try {
+    ContestStartPlan plan =
+        resolveContestStart(settings, data_.dxccManager(), runId, currentTimeMicros());
+    metadata_ = plan.metadata;
+    contestType_ = plan.contestType;
+
+    auto replay = std::make_unique<ReplayAnswerSource>(ReplayAnswerSource::fromEvents(events));
+    const qsizetype recordedAnswerCount = replay->answers().size();
+    if (replay->isEmpty()) replay.reset();
+    answerSourceLabel_ = replay        ? kRecordedReplaySource.toString()
+                         : replayRunId ? kSeedReplaySource.toString()
+                                       : kLiveSource.toString();
+    if (replayRunId && !replay) {
+      log().warn(u"No recorded answers available; starting practice from seed", kCategory,
+                 {{QStringLiteral("runId"), runId}, {QStringLiteral("replayRunId"), *replayRunId}});
+    }
+    if (!replay && !poolHasCallsign(data_.callsignLoader())) {
+      log().warn(u"Cannot start training with an empty callsign pool", kCategory);
+      lifecycle_ = Lifecycle::Idle;
+      co_return;
+    }
+    log().info(u"Training started", kCategory,
+               {{QStringLiteral("runId"), runId},
+                {QStringLiteral("contestId"), plan.definition->id()},
+                {QStringLiteral("mode"), plan.mode.id()},
+                {QStringLiteral("difficulty"), plan.difficulty.id()},
+                {QStringLiteral("questionSeed"), plan.seeds.questionSeed},
+                {QStringLiteral("audioSeed"), plan.seeds.audioSeed},
+                {QStringLiteral("replayRunId"), optionalText(replayRunId)},
+                {QStringLiteral("answerSource"), answerSourceLabel_},
+                {QStringLiteral("recordedAnswerCount"), recordedAnswerCount}});
+
+    AudioPlayer& player = data_.audioPlayer();
+    player.setTrainingProfile(AudioTrainingProfile::fromDifficulty(
+        plan.seeds.audioSeed, plan.difficulty, settings.audioVolume()));
+    QCoro::Task<void> playing = player.startPlay();
+    co_await std::move(playing);
+    contestTimer().start(settings.contestDuration());
+    publish([this, type = plan.contestType] { emit contestTypeStream(type); });
+
+    startRunningSession(generation, plan, std::move(replay));
+  } catch (...) {
+    abandonStart(std::current_exception());
+    throw;
+  }
+
+  lifecycle_ = Lifecycle::Running;
+  publish([this, runId] { emit contestRunIdStream(runId); });
+  publish([this] { emit isContestRunningStream(true); });
+}
+
+void ContestManager::startRunningSession(quint64 generation, const ContestStartPlan& plan,
+                                         std::unique_ptr<AnswerSource> replaySource) {
+  ContestRunningManager::Config config;
+  config.runId = runId_;
+  config.contestType = plan.contestType;
+  config.difficulty = plan.difficulty;
+  config.mode = plan.mode;
+  config.questionSeed = plan.seeds.questionSeed;
+  config.replaySource = std::move(replaySource);
+  // A session that has been replaced may still call back; only the current one is heard.
+  const QPointer<ContestManager> self(this);
+  config.recordAnswer = [self, generation](const ContestAnswer& answer) {
+    if (self && self->generation_ == generation) self->recordAnswer(answer);
+  };
+  config.stop = [self, generation](const QString& reason) {
+    if (self && self->generation_ == generation) self->stopContest(reason);
+  };
+  running_ = sessionFactory_(data_, contestTimer(), std::move(config));
+}
+
+void ContestManager::abandonStart(std::exception_ptr error) {
+  // Nothing may keep running for a session that does not exist: the clock, the noise bed.
+  contestTimer().stop();
+  data_.audioPlayer().setTrainingProfile(std::nullopt);
+  data_.audioPlayer().stopPlay();
+  lifecycle_ = Lifecycle::Idle;
+  const ErrorInfo info = describeException(error);
+  log().error(u"Failed to start the training session", kCategory,
+              {{QStringLiteral("runId"), runId_}}, info.text, info.stackTrace);
+}
+
+void ContestManager::stopContest(const QString& reason) {
+  if (lifecycle_ != Lifecycle::Running) return;
+  lifecycle_ = Lifecycle::Stopping;
+  ContestTimer& timer = contestTimer();
+  log().info(u"Training stopped", kCategory,
+             {{QStringLiteral("runId"), metadata_ ? metadata_->runId() : runId_},
+              {QStringLiteral("elapsedMs"), timer.elapsedMs()},
+              {QStringLiteral("answerCount"), recordedAnswers_.size()},
+              {QStringLiteral("reason"), reason}});
+  timer.stop();
+  if (running_) running_->stop();
+  data_.audioPlayer().setTrainingProfile(std::nullopt);
+  data_.audioPlayer().stopPlay();
+  lifecycle_ = Lifecycle::Idle;
+  publish([this] { emit isContestRunningStream(false); });
+
+  if (metadata_ && contestType_) {
+    fireAndForget(saveReview(*metadata_, contestType_, reason), QStringLiteral("contest.review"));
+    fireAndForget(persistEventLog(metadata_->runId()), QStringLiteral("contest.events"));
+  }
+  recordedAnswers_.clear();
+}
+
+}  // namespace voxpile

@@ -1,0 +1,111 @@
+// The owner of the training sessions: starts a session when RUN is pressed, stops it on STOP, when
+// its time is up or when no station is left, and keeps its record: every answer served (the event
+// log of the run, written at the stop) and the review of the session.
+//
+// The four streams below are delivered on a later turn of the event loop, in publication order,
+// whatever the connection.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "contest_run/contest_data_manager.h"
+#include "contest_run/contest_running_manager.h"
+#include "training/training_run_event.h"
+#include "training/training_run_metadata.h"
+#include "training/training_run_review.h"
+
+namespace voxpile {
+
+class AnswerSource;
+class ContestAnswer;
+class ContestTimer;
+class ContestType;
+struct ContestStartPlan;
+
+class ContestManager : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Lifecycle { Idle, Starting, Running, Stopping };
+
+  // Where the stations of the current session come from.
+  static constexpr QStringView kLiveSource = u"live";
+  static constexpr QStringView kSeedReplaySource = u"seed-replay";
+  static constexpr QStringView kRecordedReplaySource = u"recorded-replay";
+
+  // Makes the running session of a start; ContestRunningManager::start unless a test puts in its
+  // own, to see how the manager meets a session that cannot be made.
+  using SessionFactory = std::function<std::shared_ptr<ContestRunningManager>(
+      const ContestDataManager&, ContestTimer&, ContestRunningManager::Config)>;
+
+  // The services in `data` must outlive the manager.
+  explicit ContestManager(const ContestDataManager& data, QObject* parent = nullptr);
+  ~ContestManager() override;
+
+  // Starts a session. Does nothing while one is starting or running. Refuses (with a warning, and
+  // nothing published) when a live session would have no station to call. When the running
+  // session cannot be made, everything started for it is taken down again and the error ends
+  // the task.
+  QCoro::Task<void> startContest();
+  // Stops the running session for `reason` ("stopped", "duration_elapsed", or the answer source's
+  // reason); does nothing when no session runs.
+  void stopContest(const QString& reason = QStringLiteral("stopped"));
+
+  Lifecycle lifecycle() const { return lifecycle_; }
+  bool isContestRunning() const { return lifecycle_ == Lifecycle::Running; }
+  ContestTimer& contestTimer();
+  // The current (or last) run id; empty before the first start.
+  const QString& contestRunId() const { return runId_; }
+  // The current (or last) running session; null before the first start.
+  std::shared_ptr<ContestRunningManager> contestRunningManager() const { return running_; }
+  const std::optional<TrainingRunMetadata>& metadata() const { return metadata_; }
+  QString answerSourceLabel() const { return answerSourceLabel_; }
+  const QList<TrainingRunEvent>& recordedAnswers() const { return recordedAnswers_; }
+  void setSessionFactoryForTesting(SessionFactory factory) { sessionFactory_ = std::move(factory); }
+
+  // Session-clock seconds of up to the 6 latest unique contacts of the current run, oldest first.
+  QCoro::Task<QList<qint64>> recentCurrentRunQsoTimes();
+
+ signals:
+  void contestRunIdStream(const QString& runId);
+  void isContestRunningStream(bool running);
+  void contestTypeStream(std::shared_ptr<const voxpile::ContestType> contestType);
+  void reviewStream(const voxpile::TrainingRunReview& review);
+
+ private:
+  QCoro::Task<QList<TrainingRunEvent>> loadEvents(QString replayRunId);
+  void startRunningSession(quint64 generation, const ContestStartPlan& plan,
+                           std::unique_ptr<AnswerSource> replaySource);
+  void abandonStart(std::exception_ptr error);
+  void recordAnswer(const ContestAnswer& answer);
+  QCoro::Task<void> persistEventLog(QString runId);
+  QCoro::Task<void> saveReview(TrainingRunMetadata metadata,
+                               std::shared_ptr<const ContestType> contestType, QString reason);
+  // Delivers `emitter` on a later turn of the event loop.
+  template <typename Fn>
+  void publish(Fn emitter) {
+    QMetaObject::invokeMethod(this, std::move(emitter), Qt::QueuedConnection);
+  }
+
+  ContestDataManager data_;
+  std::unique_ptr<ContestTimer> contestTimer_;
+  Lifecycle lifecycle_ = Lifecycle::Idle;
+  // Goes up at every start: callbacks of an earlier session carry an older value and do nothing.
+  quint64 generation_ = 0;
+  QString runId_;
+  std::shared_ptr<ContestRunningManager> running_;
+  std::optional<TrainingRunMetadata> metadata_;
+  std::shared_ptr<const ContestType> contestType_;
+  QList<TrainingRunEvent> recordedAnswers_;
+  QString answerSourceLabel_ = kLiveSource.toString();
+  SessionFactory sessionFactory_ = &ContestRunningManager::start;
+};
+
+}  // namespace voxpile

@@ -1,0 +1,228 @@
+#include "contest_run/contest_operation_event_handler.h"
+
+#include "audio/audio_player.h"
+#include "common/fire_and_forget.h"
+#include "contest_run/contest_input_handler.h"
+#include "contest_type/contest_type.h"
+#include "db/app_database.h"
+#include "logging/app_logger.h"
+#include "settings/app_settings.h"
+
+namespace voxpile {
+
+namespace {
+
+constexpr qint64 kIdlePollMs = 100;
+const QString kWhere = QStringLiteral("contest.operation");
+// Everything the operator transmits is in the operator's own voice.
+const QString kMyVoice = kOperatorVoice.toString();
+
+template <typename StateT>
+bool isIn(const std::shared_ptr<const SingleCallRunState>& state) {
+  return dynamic_cast<const StateT*>(state.get()) != nullptr;
+}
+
+}  // namespace
+
+ContestOperationEventHandler::ContestOperationEventHandler(
+    const ContestDataManager& data, QString runId, std::shared_ptr<const ContestType> contestType,
+    ContestInputHandler& inputHandler, std::shared_ptr<SingleCallStateMachine> stateMachine)
+    : data_(data),
+      runId_(std::move(runId)),
+      contestType_(std::move(contestType)),
+      inputHandler_(inputHandler),
+      stateMachine_(std::move(stateMachine)) {}
+
+QCoro::Task<void> ContestOperationEventHandler::handleOperationEvent(OperationEvent event) {
+  auto self = shared_from_this();
+  QCoro::Task<void> playing = playAudioByOperationEvent(event);
+  co_await std::move(playing);
+  if (disposed_) co_return;
+  handleOperationEventBusiness(event);
+}
+
+void ContestOperationEventHandler::handleInputAreaEvent(InputAreaEvent) {
+  inputHandler_.setRstFilled(true);
+}
+
+void ContestOperationEventHandler::transition(std::shared_ptr<const SingleCallRunEvent> event) {
+  if (disposed_) return;
+  stateMachine_->transition(event);
+}
+
+QCoro::Task<QString> ContestOperationEventHandler::myExchange() {
+  auto self = shared_from_this();
+  QCoro::Task<int> counting = data_.appDatabase().qsoCountOfRun(runId_);
+  const int logged = co_await std::move(counting);
+  co_return contestType_->buildMyExchange(logged + 1);
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::obtainMyCqAudioData() {
+  return operatorClip({VoicePiece::phrase(kMyVoice, QStringLiteral("CQ.wav")),
+                       VoicePiece::spelled(kMyVoice, stationCallsign())});
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::obtainMySentExchangeAudioData() {
+  auto self = shared_from_this();
+  QCoro::Task<QString> building = myExchange();
+  const QString exchange = co_await std::move(building);
+  QCoro::Task<QByteArray> loading = operatorClip({VoicePiece::spelled(kMyVoice, exchange)});
+  co_return co_await std::move(loading);
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::obtainHisCallAndMyExchange(QString call) {
+  auto self = shared_from_this();
+  QCoro::Task<QString> building = myExchange();
+  const QString exchange = co_await std::move(building);
+  QCoro::Task<QByteArray> loading =
+      operatorClip({VoicePiece::spelled(kMyVoice, std::move(call)), VoicePiece::spelled(kMyVoice, exchange)});
+  co_return co_await std::move(loading);
+}
+
+QCoro::Task<void> ContestOperationEventHandler::playAudioByOperationEvent(OperationEvent event) {
+  auto self = shared_from_this();
+  std::optional<QCoro::Task<QByteArray>> building = operatorAudioFor(event);
+  if (!building) co_return;
+  const QByteArray clip = co_await std::move(*building);
+  if (disposed_) co_return;
+  data_.audioPlayer().addAudioData(clip, {.isMyAudio = true, .isResetCurrentStream = true});
+}
+
+std::optional<QCoro::Task<QByteArray>> ContestOperationEventHandler::operatorAudioFor(
+    OperationEvent event) {
+  const auto phrase = [this](const char* fileName) {
+    return operatorClip({VoicePiece::phrase(kMyVoice, QString::fromLatin1(fileName))});
+  };
+  switch (event) {
+    case OperationEvent::Cq:
+      return obtainMyCqAudioData();
+    case OperationEvent::Exch:
+      return obtainMySentExchangeAudioData();
+    case OperationEvent::Tu:
+      return phrase("TU_QRZ.wav");
+    case OperationEvent::MyCall:
+      return operatorClip({VoicePiece::spelled(kMyVoice, stationCallsign())});
+    case OperationEvent::HisCall:
+      if (hisCall().isEmpty()) return std::nullopt;
+      return operatorClip({VoicePiece::spelled(kMyVoice, hisCall())});
+    case OperationEvent::B4:
+      return phrase("BEFORE.wav");
+    case OperationEvent::Agn:
+      return phrase("AGN.wav");
+    case OperationEvent::Nil:
+      return phrase("NO_COPY.wav");
+    case OperationEvent::HisCallAndMyExchange:
+      if (hisCall().isEmpty()) return std::nullopt;
+      return obtainHisCallAndMyExchange(hisCall());
+    case OperationEvent::Submit:
+    case OperationEvent::Cancel:
+      break;
+  }
+  return std::nullopt;
+}
+
+void ContestOperationEventHandler::handleOperationEventBusiness(OperationEvent event) {
+  switch (event) {
+    case OperationEvent::Cq:
+    case OperationEvent::Agn:
+      transition(makeEvent<Retry>());
+      break;
+    case OperationEvent::Exch:
+      log().debug(u"exch event", u"contest");
+      transition(makeEvent<SubmitHisExchange>());
+      break;
+    case OperationEvent::HisCall:
+      fireAndForget(handleHisCall(), kWhere);
+      break;
+    case OperationEvent::Submit:
+      fireAndForget(handleSubmit(true), kWhere);
+      break;
+    case OperationEvent::Cancel:
+      data_.audioPlayer().reset();
+      break;
+    case OperationEvent::HisCallAndMyExchange:
+      handleHisCallAndMyExchange();
+      break;
+    case OperationEvent::Tu:
+    case OperationEvent::MyCall:
+    case OperationEvent::B4:
+    case OperationEvent::Nil:
+      break;
+  }
+}
+
+QCoro::Task<void> ContestOperationEventHandler::handleHisCall() {
+  auto self = shared_from_this();
+  // The operator's callsign transmission of this same command is heard to its end first.
+  QCoro::Task<void> waiting = waitAudioNotPlaying();
+  co_await std::move(waiting);
+  const QString call = hisCall();
+  if (disposed_ || call.isEmpty()) co_return;
+  const auto& state = stateMachine_->currentState();
+  if (isIn<WaitingSubmitCall>(state) || isIn<HeRepeatCorrectCallAnswer>(state)) {
+    transition(makeEvent<SubmitCall>(call));
+  } else if (isIn<HeAskForExchange>(state)) {
+    transition(makeEvent<Retry>());
+  }
+}
+
+void ContestOperationEventHandler::handleHisCallAndMyExchange() {
+  const auto& state = stateMachine_->currentState();
+  if (isIn<WaitingSubmitCall>(state)) {
+    fireAndForget(handleSubmit(false), kWhere);
+  } else if (isIn<WaitingSubmitMyExchange>(state)) {
+    transition(makeEvent<Retry>());
+  }
+}
+
+QCoro::Task<void> ContestOperationEventHandler::handleSubmit(bool isOperateInput) {
+  auto self = shared_from_this();
+  const auto state = stateMachine_->currentState();
+  const QString call = hisCall();
+  const QString exchange = this->exchange();
+  if (isIn<SpListeningCq>(state)) {
+    transition(call.isEmpty() ? makeEvent<Retry>() : makeEvent<SpPounce>());
+    co_return;
+  }
+  if (isIn<SpWaitingHisExchange>(state)) {
+    if (call.isEmpty() || exchange.isEmpty()) {
+      transition(makeEvent<Retry>());
+      co_return;
+    }
+    QCoro::Task<QString> building = myExchange();
+    const QString mine = co_await std::move(building);
+    transition(makeEvent<SpSubmitHisExchange>(mine));
+    co_return;
+  }
+  if (call.isEmpty() && exchange.isEmpty()) {
+    transition(makeEvent<Retry>());
+  } else if (!call.isEmpty() && !exchange.isEmpty()) {
+    transition(makeEvent<SubmitMyExchange>(exchange, call));
+  } else if (!call.isEmpty()) {
+    QCoro::Task<QString> building = myExchange();
+    const QString mine = co_await std::move(building);
+    transition(makeEvent<SubmitCallAndHisExchange>(call, mine, isOperateInput));
+  }
+}
+
+QCoro::Task<void> ContestOperationEventHandler::waitAudioNotPlaying() {
+  auto self = shared_from_this();
+  while (!disposed_ && !data_.audioPlayer().isIdle()) {
+    co_await data_.scheduler().sleep(kIdlePollMs);
+  }
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::operatorClip(QList<VoicePiece> pieces) {
+  return loadVoiceClip(data_.audioLoader(), std::move(pieces),
+                       spellingAlphabet(data_.appSettings()));
+}
+
+QString ContestOperationEventHandler::stationCallsign() const {
+  return data_.appSettings().stationCallsign();
+}
+
+QString ContestOperationEventHandler::hisCall() const { return inputHandler_.hisCall(); }
+
+QString ContestOperationEventHandler::exchange() const { return inputHandler_.exchange(); }
+
+}  // namespace voxpile

@@ -1,0 +1,211 @@
+#include "contest_run/contest_running_manager.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <stdexcept>
+
+#include "audio/audio_loader.h"
+#include "common/fire_and_forget.h"
+#include "contest_run/contest_input_handler.h"
+#include "contest_run/contest_operation_event_handler.h"
+#include "contest_run/contest_state_change_handler.h"
+#include "contest_run/contest_timer.h"
+#include "contest_run/function_keys.h"
+#include "contest_run/key_event_handler.h"
+#include "contest_run/score_manager.h"
+#include "contest_run/state_machine/single_call/run_state_machine.h"
+#include "contest_run/state_machine/single_call/search_and_pounce_state_machine.h"
+#include "contest_type/contest_type.h"
+#include "settings/app_settings.h"
+#include "training/contest_answer_generator.h"
+#include "training/recording_answer_source.h"
+#include "training/session_random.h"
+
+namespace voxpile {
+
+namespace {
+
+const QString kWhere = QStringLiteral("contest.session");
+
+// The pool's stations drawn with the session's streams, which it keeps alive for as long as it
+// may be asked.
+class SeededAnswerGenerator final : public AnswerSource {
+ public:
+  SeededAnswerGenerator(std::shared_ptr<SessionRandom> random, const CallsignLoader& loader,
+                        std::shared_ptr<const ContestType> contestType, TrainingMode mode,
+                        TrainingDifficulty difficulty)
+      : random_(std::move(random)),
+        generator_(loader, std::move(contestType), mode, difficulty, *random_) {}
+  ContestAnswer generateAnswer() override { return generator_.generateAnswer(); }
+
+ private:
+  std::shared_ptr<SessionRandom> random_;
+  ContestAnswerGenerator generator_;
+};
+
+}  // namespace
+
+ContestRunningManager::ContestRunningManager(const ContestDataManager& data, ContestTimer& timer,
+                                             Config config)
+    : data_(data), timer_(timer), config_(std::move(config)) {}
+
+ContestRunningManager::~ContestRunningManager() { stop(); }
+
+std::shared_ptr<ContestRunningManager> ContestRunningManager::start(const ContestDataManager& data,
+                                                                    ContestTimer& timer,
+                                                                    Config config) {
+  std::shared_ptr<ContestRunningManager> session(
+      new ContestRunningManager(data, timer, std::move(config)));
+  try {
+    data.audioLoader().setSessionRandom(session->sessionRandom());
+    session->setupStateMachine();
+    session->setupKeyboardListener();
+  } catch (...) {
+    session->stop();
+    throw;
+  }
+  return session;
+}
+
+std::shared_ptr<SessionRandom> ContestRunningManager::sessionRandom() {
+  if (!sessionRandom_) sessionRandom_ = std::make_shared<SessionRandom>(config_.questionSeed);
+  return sessionRandom_;
+}
+
+ContestInputHandler& ContestRunningManager::inputHandler() { return data_.contestInputHandler(); }
+
+std::shared_ptr<ScoreManager> ContestRunningManager::scoreManager() {
+  if (!scoreManager_) {
+    scoreManager_ = std::make_shared<ScoreManager>(config_.contestType->scoreCalculator());
+  }
+  return scoreManager_;
+}
+
+std::shared_ptr<AnswerSource> ContestRunningManager::answerGenerator() {
+  if (!answerGenerator_) {
+    std::unique_ptr<AnswerSource> inner = std::move(config_.replaySource);
+    if (!inner) {
+      inner = std::make_unique<SeededAnswerGenerator>(sessionRandom(), data_.callsignLoader(),
+                                                      config_.contestType, config_.mode,
+                                                      config_.difficulty);
+    }
+    answerGenerator_ =
+        std::make_shared<RecordingAnswerSource>(std::move(inner), config_.recordAnswer);
+  }
+  return answerGenerator_;
+}
+
+std::shared_ptr<ContestStateChangeHandler> ContestRunningManager::contestStateChangeHandler() {
+  if (!contestStateChangeHandler_) {
+    if (!stateMachine_) throw std::logic_error("ContestRunningManager: no state machine yet");
+    contestStateChangeHandler_ = std::make_shared<ContestStateChangeHandler>(
+        config_.runId, timer_, config_.contestType, data_, stateMachine_, scoreManager(),
+        answerGenerator(), config_.stop);
+  }
+  return contestStateChangeHandler_;
+}
+
+std::shared_ptr<ContestOperationEventHandler>
+ContestRunningManager::contestOperationEventHandler() {
+  if (!contestOperationEventHandler_) {
+    if (!stateMachine_) throw std::logic_error("ContestRunningManager: no state machine yet");
+    contestOperationEventHandler_ = std::make_shared<ContestOperationEventHandler>(
+        data_, config_.runId, config_.contestType, inputHandler(), stateMachine_);
+  }
+  return contestOperationEventHandler_;
+}
+
+KeyEventHandler& ContestRunningManager::keyEventManager() {
+  if (!keyEventManager_) {
+    keyEventManager_ =
+        std::make_unique<KeyEventHandler>(functionKeysFromSettings(data_.appSettings()));
+  }
+  return *keyEventManager_;
+}
+
+void ContestRunningManager::setupStateMachine() {
+  const ContestAnswer first = answerGenerator()->generateAnswer();
+  const std::weak_ptr<ContestRunningManager> weak = weak_from_this();
+  const SingleCallTransitionListener listener = [weak](const SingleCallTransition& transition) {
+    if (auto self = weak.lock()) self->onTransition(transition);
+  };
+  std::shared_ptr<const SingleCallRunState> initial;
+  // The mode of the first station fixes the machine for the whole session.
+  if (first.mode().usesSearchAndPounceMachine()) {
+    auto listening = std::make_shared<const SpListeningCq>(first.call(), first.exchange());
+    initial = listening;
+    setStateMachine(initSearchAndPounceRunStateMachine(listening, listener));
+  } else {
+    auto calling = std::make_shared<const WaitingSubmitCall>(first.call(), first.exchange(),
+                                                             first.pileupCallsigns());
+    initial = calling;
+    setStateMachine(initSingleCallRunStateMachine(calling, listener));
+  }
+  fireAndForget(contestStateChangeHandler()->handleToState(initial, nullptr), kWhere);
+}
+
+void ContestRunningManager::setStateMachine(std::unique_ptr<SingleCallStateMachine> machine) {
+  if (stateMachine_) throw std::logic_error("ContestRunningManager: state machine set twice");
+  stateMachine_ = std::move(machine);
+}
+
+void ContestRunningManager::setupKeyboardListener() {
+  KeyEventHandler& keys = keyEventManager();
+  const std::weak_ptr<ContestRunningManager> weak = weak_from_this();
+  QObject::connect(&keys, &KeyEventHandler::operationEventStream, &keys,
+                   [weak](OperationEvent event) {
+                     auto self = weak.lock();
+                     if (!self || self->stopped_) return;
+                     fireAndForget(self->contestOperationEventHandler()->handleOperationEvent(event),
+                                   kWhere);
+                   });
+  QObject::connect(&keys, &KeyEventHandler::inputAreaEventStream, &keys,
+                   [weak](InputAreaEvent event) {
+                     auto self = weak.lock();
+                     if (!self || self->stopped_) return;
+                     self->contestOperationEventHandler()->handleInputAreaEvent(event);
+                     self->inputHandler().onSwitchCallsignAndExchange();
+                   });
+  keys.install();
+}
+
+void ContestRunningManager::onTransition(const SingleCallTransition& transition) {
+  const SingleCallTransitionValid* valid = transition.asValid();
+  if (!valid || stopped_) return;
+  const std::shared_ptr<const SingleCallRunState>& to = valid->toState();
+  fireAndForget(contestStateChangeHandler()->handleToState(to, valid->event()), kWhere);
+
+  ContestInputHandler& input = inputHandler();
+  if (input.isRstFilled()) return;
+  const auto* answered = dynamic_cast<const WaitingSubmitMyExchange*>(to.get());
+  // The operator sent the call with Enter and the station answered, or the operator pounced.
+  if ((answered && answered->isOperateInput) ||
+      dynamic_cast<const SpWaitingHisExchange*>(to.get())) {
+    input.onRstFilled();
+  }
+}
+
+void ContestRunningManager::stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (contestStateChangeHandler_) contestStateChangeHandler_->dispose();
+  if (contestOperationEventHandler_) contestOperationEventHandler_->dispose();
+  if (data_.audioLoader().sessionRandom() == sessionRandom_) data_.audioLoader().setSessionRandom({});
+  disposeStateMachine();
+  if (keyEventManager_) keyEventManager_->remove();
+}
+
+void ContestRunningManager::disposeStateMachine() {
+  if (!stateMachine_) return;
+  try {
+    stateMachine_->dispose();
+  } catch (const ConcurrentModificationError&) {
+    // Stopped from inside one of the machine's own transitions: let go of its listeners once that
+    // transition is over. Nothing reaches the session meanwhile, as it has stopped.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [machine = stateMachine_] { machine->dispose(); },
+        Qt::QueuedConnection);
+  }
+}
+
+}  // namespace voxpile

@@ -1,0 +1,178 @@
+#include "contest_run/contest_state_audio.h"
+
+#include <QList>
+#include <type_traits>
+
+#include "audio/audio_loader.h"
+#include "audio/pileup_mixer.h"
+#include "contest_type/contest_type.h"
+#include "dxcc/dxcc_manager.h"
+#include "settings/app_settings.h"
+#include "training/training_difficulty.h"
+
+namespace voxpile {
+
+namespace {
+
+const QString kMyVoice = kOperatorVoice.toString();
+
+template <typename T>
+const T* as(const std::shared_ptr<const SingleCallRunState>& state) {
+  return dynamic_cast<const T*>(state.get());
+}
+
+template <typename T>
+bool is(const std::shared_ptr<const SingleCallRunEvent>& event) {
+  return dynamic_cast<const T*>(event.get()) != nullptr;
+}
+
+}  // namespace
+
+ContestStateAudio::ContestStateAudio(const ContestDataManager& data,
+                                     std::shared_ptr<const ContestType> contestType,
+                                     QString stationCallsign, const bool& stopped)
+    : data_(data),
+      contestType_(std::move(contestType)),
+      stationCallsign_(std::move(stationCallsign)),
+      stopped_(stopped) {}
+
+QCoro::Task<void> ContestStateAudio::playAudioByStateChange(
+    std::shared_ptr<const SingleCallRunState> state,
+    std::shared_ptr<const SingleCallRunEvent> event) {
+  // Everything the other station says comes in the accent of the state's own station.
+  const int dxcc = data_.dxccManager().findCallsignDxccId(state->call);
+  const QString accent = obtainAccentByDxccId(dxcc);
+  const AddAudioOptions mine{.isMyAudio = true, .isResetCurrentStream = true};
+
+  if (const auto* calling = as<WaitingSubmitCall>(state)) {
+    QCoro::Task<void> playing = playAudioByPlayType(calling->audioPlayType, dxcc, false);
+    co_await std::move(playing);
+  } else if (as<HeRepeatCorrectCallAnswer>(state)) {
+    QCoro::Task<void> playing = playPieces({VoicePiece::spelled(accent, state->call)}, {});
+    co_await std::move(playing);
+  } else if (const auto* asking = as<HeAskForExchange>(state)) {
+    QList<VoicePiece> pieces;
+    if (asking->isRetry) pieces << VoicePiece::spelled(accent, stationCallsign_);
+    pieces << VoicePiece::phrase(accent, QStringLiteral("NR.wav"));
+    QCoro::Task<void> playing = playPieces(std::move(pieces), {});
+    co_await std::move(playing);
+  } else if (const auto* report = as<ReportMyExchange>(state)) {
+    QCoro::Task<void> playing = playAudioByPlayType(report->audioPlayType, dxcc, true);
+    co_await std::move(playing);
+  } else if (const auto* waiting = as<WaitingSubmitMyExchange>(state)) {
+    QCoro::Task<void> playing =
+        playAudioByPlayType(waiting->audioPlayType, dxcc, is<SubmitCallAndHisExchange>(event));
+    co_await std::move(playing);
+  } else if (const auto* end = as<QsoEnd>(state)) {
+    QList<VoicePiece> pieces;
+    if (end->correctedCall) pieces << VoicePiece::spelled(kMyVoice, *end->correctedCall);
+    pieces << VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"));
+    QCoro::Task<void> playing = playPieces(std::move(pieces), mine);
+    co_await std::move(playing);
+  } else if (as<SpListeningCq>(state)) {
+    QCoro::Task<void> playing =
+        playAudioByPlayType(PlaySearchAndPounce{state->call}, dxcc, !is<Retry>(event));
+    co_await std::move(playing);
+  } else if (as<SpWaitingHisExchange>(state)) {
+    if (is<SpPounce>(event)) {
+      QCoro::Task<void> pouncing =
+          playPieces({VoicePiece::spelled(kMyVoice, stationCallsign_)}, mine);
+      co_await std::move(pouncing);
+    }
+    QCoro::Task<void> answering =
+        playAudioByPlayType(PlayCallExchange{stationCallsign_, state->exchange, false}, dxcc, false);
+    co_await std::move(answering);
+  } else if (const auto* spEnd = as<SpQsoEnd>(state)) {
+    QCoro::Task<void> sending = playAudioByPlayType(PlayExchange{spEnd->myExchange, true}, dxcc, true);
+    co_await std::move(sending);
+    QCoro::Task<void> thanking =
+        playPieces({VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"))}, {});
+    co_await std::move(thanking);
+  }
+}
+
+QCoro::Task<void> ContestStateAudio::playAudioByPlayType(AudioPlayType type, int dxcc,
+                                                         bool isResetAudioStream) {
+  if (const auto* pileup = std::get_if<PlayPileup>(&type)) {
+    QCoro::Task<void> playing =
+        playPileup(pileup->pileupCallsigns, obtainAccentByDxccId(dxcc), isResetAudioStream);
+    co_await std::move(playing);
+    co_return;
+  }
+  const bool isMyAudio = std::visit(
+      [](const auto& t) {
+        if constexpr (requires { t.isMyAudio; }) {
+          return t.isMyAudio;
+        } else {
+          return false;
+        }
+      },
+      type);
+  QList<VoicePiece> pieces = piecesOf(type, dxcc);
+  if (pieces.isEmpty()) co_return;
+  QCoro::Task<void> playing = playPieces(
+      std::move(pieces), {.isMyAudio = isMyAudio, .isResetCurrentStream = isResetAudioStream});
+  co_await std::move(playing);
+}
+
+QList<VoicePiece> ContestStateAudio::piecesOf(const AudioPlayType& type, int dxcc) const {
+  const QString accent = obtainAccentByDxccId(dxcc);
+  if (const auto* call = std::get_if<PlayCall>(&type)) {
+    return {VoicePiece::spelled(accent, call->call)};
+  }
+  if (const auto* exchange = std::get_if<PlayExchange>(&type)) {
+    const QString voice = obtainAssetDir(exchange->isMyAudio, dxcc);
+    return {VoicePiece::phrase(voice, exchange->isMyAudio ? QStringLiteral("EXCH.wav")
+                                                           : QStringLiteral("ROGER_YOU_ARE_59.wav")),
+            VoicePiece::spelled(voice, formatted(exchange->exchange))};
+  }
+  if (const auto* both = std::get_if<PlayCallExchange>(&type)) {
+    const QString voice = obtainAssetDir(both->isMyAudio, dxcc);
+    return {VoicePiece::spelled(voice, both->call),
+            VoicePiece::phrase(voice, both->isMyAudio ? QStringLiteral("EXCH.wav")
+                                                      : QStringLiteral("5_9.wav")),
+            VoicePiece::spelled(voice, formatted(both->exchange))};
+  }
+  if (const auto* cq = std::get_if<PlaySearchAndPounce>(&type)) {
+    return {VoicePiece::phrase(kMyVoice, QStringLiteral("CQ.wav")),
+            VoicePiece::spelled(accent, cq->call)};
+  }
+  return {};
+}
+
+QCoro::Task<void> ContestStateAudio::playPieces(QList<VoicePiece> pieces, AddAudioOptions options) {
+  QCoro::Task<QByteArray> loading =
+      loadVoiceClip(data_.audioLoader(), std::move(pieces), spellingAlphabet(data_.appSettings()));
+  const QByteArray clip = co_await std::move(loading);
+  queue(clip, options);
+}
+
+QCoro::Task<void> ContestStateAudio::playPileup(QStringList callsigns, QString accent,
+                                                bool isResetAudioStream) {
+  const PhonicType alphabet = spellingAlphabet(data_.appSettings());
+  // Every caller is loaded at the same time; the clips are mixed once all have arrived.
+  std::vector<QCoro::Task<QByteArray>> loading;
+  loading.reserve(static_cast<size_t>(callsigns.size()));
+  for (const QString& callsign : callsigns) {
+    loading.push_back(loadVoiceClip(data_.audioLoader(), {VoicePiece::spelled(accent, callsign)},
+                                    alphabet));
+  }
+  QList<QByteArray> clips;
+  for (QCoro::Task<QByteArray>& task : loading) clips.append(co_await std::move(task));
+  if (clips.isEmpty()) co_return;
+  const QByteArray first = clips.takeFirst();
+  const int stagger = TrainingDifficulty::fromId(data_.appSettings().difficultyId()).pileupStagger();
+  queue(clips.isEmpty() ? first : mixPileup(first, clips, stagger),
+        {.isResetCurrentStream = isResetAudioStream});
+}
+
+void ContestStateAudio::queue(const QByteArray& clip, AddAudioOptions options) {
+  if (stopped_) return;
+  data_.audioPlayer().addAudioData(clip, options);
+}
+
+QString ContestStateAudio::formatted(const QString& exchange) const {
+  return contestType_->formatExchangeForAudio(exchange);
+}
+
+}  // namespace voxpile

@@ -1,0 +1,44 @@
+// How the arrival in each contact state sounds: the calling station in its accent (a pile-up mixed
+// from several callers), and the operator's own closing transmissions.
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <memory>
+
+#include "audio/audio_player.h"
+#include "contest_run/contest_data_manager.h"
+#include "contest_run/state_machine/single_call/single_call_state_machine.h"
+#include "contest_run/voice_clip.h"
+
+namespace voxpile {
+
+class ContestType;
+
+class ContestStateAudio {
+ public:
+  // `stopped` is read before every clip is queued: once it holds, nothing more is queued.
+  ContestStateAudio(const ContestDataManager& data, std::shared_ptr<const ContestType> contestType,
+                    QString stationCallsign, const bool& stopped);
+
+  // Queues the audio of the arrival in `state` by way of `event` (none for the first state).
+  QCoro::Task<void> playAudioByStateChange(std::shared_ptr<const SingleCallRunState> state,
+                                           std::shared_ptr<const SingleCallRunEvent> event);
+  // Queues what `type` asks for, spoken for the station of DXCC entity `dxcc`.
+  QCoro::Task<void> playAudioByPlayType(AudioPlayType type, int dxcc, bool isResetAudioStream);
+
+ private:
+  QCoro::Task<void> playPieces(QList<VoicePiece> pieces, AddAudioOptions options);
+  QCoro::Task<void> playPileup(QStringList callsigns, QString accent, bool isResetAudioStream);
+  QList<VoicePiece> piecesOf(const AudioPlayType& type, int dxcc) const;
+  void queue(const QByteArray& clip, AddAudioOptions options);
+  QString formatted(const QString& exchange) const;
+
+  ContestDataManager data_;
+  std::shared_ptr<const ContestType> contestType_;
+  QString stationCallsign_;
+  const bool& stopped_;
+};
+
+}  // namespace voxpile

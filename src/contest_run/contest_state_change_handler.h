@@ -1,0 +1,76 @@
+// Gives the contact state machine its effects: for every state the machine arrives in it arms the
+// 10-second retry, voices the other station, judges the operator's report, and logs, scores and
+// advances a finished contact. It also ends the session when no station is left to call.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "common/scheduler.h"
+#include "contest_run/contest_data_manager.h"
+#include "contest_run/contest_state_audio.h"
+#include "contest_run/state_machine/single_call/single_call_state_machine.h"
+
+namespace voxpile {
+
+class AnswerSource;
+class ContestTimer;
+class ContestType;
+class ScoreManager;
+
+class ContestStateChangeHandler : public std::enable_shared_from_this<ContestStateChangeHandler> {
+ public:
+  using StopCallback = std::function<void(const QString& reason)>;
+
+  static constexpr qint64 kRetryMs = 10'000;
+  static constexpr qint64 kReportVerdictDelayMs = 500;
+  static constexpr qint64 kIdlePollMs = 100;
+
+  // `timer` must outlive the handler. The station callsign is read from the settings now.
+  ContestStateChangeHandler(QString runId, const ContestTimer& timer,
+                            std::shared_ptr<const ContestType> contestType,
+                            const ContestDataManager& data,
+                            std::shared_ptr<SingleCallStateMachine> stateMachine,
+                            std::shared_ptr<ScoreManager> scoreManager,
+                            std::shared_ptr<AnswerSource> answerSource, StopCallback stop);
+  ~ContestStateChangeHandler();
+
+  // The machine arrived in `state` by way of `event` (none for the first state). Not awaited by
+  // its caller; every step after a wait checks that the session still runs.
+  QCoro::Task<void> handleToState(std::shared_ptr<const SingleCallRunState> state,
+                                  std::shared_ptr<const SingleCallRunEvent> event);
+  // The session has stopped: the retry is cancelled and nothing more is played, logged or sent.
+  void dispose();
+  bool isDisposed() const { return disposed_; }
+
+ private:
+  void setupRetryTimer(const SingleCallRunState& state);
+  QCoro::Task<void> playAudioByStateChange(std::shared_ptr<const SingleCallRunState> state,
+                                           std::shared_ptr<const SingleCallRunEvent> event);
+  QCoro::Task<void> handleReportMyExchange(std::shared_ptr<const SingleCallRunState> state);
+  // True while the session runs and the machine is still in this very state object.
+  bool stillIn(const std::shared_ptr<const SingleCallRunState>& state) const;
+  QCoro::Task<void> logQsoAndAdvance(QString correctCall, QString correctExchange,
+                                     QString loggedCall, QString loggedExchange);
+  QCoro::Task<void> logQso(QString correctCall, QString correctExchange, QString loggedCall,
+                           QString loggedExchange);
+  QCoro::Task<void> waitAudioNotPlaying();
+  void transition(std::shared_ptr<const SingleCallRunEvent> event);
+
+  QString runId_;
+  const ContestTimer& timer_;
+  std::shared_ptr<const ContestType> contestType_;
+  ContestDataManager data_;
+  std::shared_ptr<SingleCallStateMachine> stateMachine_;
+  std::shared_ptr<ScoreManager> scoreManager_;
+  std::shared_ptr<AnswerSource> answerSource_;
+  StopCallback stop_;
+  QString stationCallsign_;
+  bool disposed_ = false;
+  ContestStateAudio audio_;
+  TimerHandle retryTimer_;
+};
+
+}  // namespace voxpile

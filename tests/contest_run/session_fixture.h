@@ -1,0 +1,111 @@
+// The services of a training session for tests: a real SQLite file in a temporary folder, a
+// settings file, the built-in DXCC table, the real voice assets and loader, and an audio player
+// whose clips play for their real length in virtual time (ManualScheduler).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "audio/audio_loader.h"
+#include "audio/audio_player.h"
+#include "callsign/callsign_loader.h"
+#include "common/manual_scheduler.h"
+#include "contest_run/clip_log_engine.h"
+#include "contest_run/contest_data_manager.h"
+#include "contest_run/contest_input_handler.h"
+#include "contest_run/voice_clip.h"
+#include "contest_type/contest_registry.h"
+#include "contest_type/contest_type.h"
+#include "db/app_database.h"
+#include "dxcc/dxcc_manager.h"
+#include "settings/app_settings.h"
+#include "settings/settings_store.h"
+#include "support/wait.h"
+
+namespace voxpile {
+
+class SessionServices {
+ public:
+  SessionServices()
+      : database_(std::make_unique<AppDatabase>([path = dir_.filePath(QStringLiteral("db.sqlite"))]()
+                                                    -> QCoro::Task<DatabaseBootstrap> {
+          co_return DatabaseBootstrap{std::nullopt, path, 0, std::nullopt, std::nullopt};
+        })),
+        store_(dir_.filePath(QStringLiteral("settings.json")), scheduler),
+        settings(store_),
+        dxcc(*database_),
+        engine(std::make_shared<ClipLogEngine>(scheduler)),
+        player(engine, scheduler),
+        data(loader, player, settings, *database_, callsigns, dxcc, input, scheduler) {
+    waitOrThrow(store_.load());
+    waitOrThrow(dxcc.loadDxcc());
+    settings.setStationCallsign(QStringLiteral("W1AW"));
+  }
+
+  AppDatabase& database() { return *database_; }
+
+  // The CQ WPX rules for the station W1AW.
+  std::shared_ptr<const ContestType> wpx() {
+    return createContestType(ContestRegistry::byId(u"CQ-WPX"), dxcc, settings.stationCallsign(),
+                             StationExchangeConfig{});
+  }
+
+  // The clip the loader makes of `pieces`, spelled in the standard alphabet.
+  QByteArray clipOf(QList<VoicePiece> pieces) {
+    return waitOrThrow(loadVoiceClip(loader, std::move(pieces), PhonicType::Standard));
+  }
+  QByteArray mine(const QString& phrase) {
+    return clipOf({VoicePiece::phrase(QStringLiteral("Global"), phrase)});
+  }
+  QByteArray mySpelled(const QString& text) {
+    return clipOf({VoicePiece::spelled(QStringLiteral("Global"), text)});
+  }
+
+  // Runs the event loop (real time: asset reads and the database work on other threads) until
+  // `done` holds; false after a generous safety limit.
+  static bool settle(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    while (!done()) {
+      if (deadline.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ManualScheduler::drainEvents();
+    return true;
+  }
+  // Waits until `count` clips have started playing.
+  bool heard(int count) {
+    return settle([&] { return engine->clips().size() >= count; });
+  }
+  const QByteArray& clip(int index) const { return engine->clips().at(index)->pcm; }
+  // Plays on in virtual time until the player has nothing left.
+  void playOut() {
+    while (!player.isIdle()) scheduler.advance(50);
+  }
+
+ private:
+  QTemporaryDir dir_;
+
+ public:
+  ManualScheduler scheduler;
+
+ private:
+  std::unique_ptr<AppDatabase> database_;
+  SettingsStore store_;
+
+ public:
+  AppSettings settings;
+  DxccManager dxcc;
+  CallsignLoader callsigns;
+  AudioLoader loader;
+  ContestInputHandler input;
+  std::shared_ptr<ClipLogEngine> engine;
+  AudioPlayer player;
+  ContestDataManager data;
+};
+
+}  // namespace voxpile
