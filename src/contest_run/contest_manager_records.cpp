@@ -6,13 +6,14 @@
 #include "callsign/callsign_text.h"
 #include "contest_run/contest_manager.h"
 #include "contest_run/contest_timer.h"
-#include "contest_run/score_helpers.h"
+#include "contest_type/score_helpers.h"
 #include "contest_type/contest_type.h"
 #include "db/app_database.h"
 #include "logging/app_logger.h"
 #include "logging/stack_trace.h"
 #include "settings/app_settings.h"
 #include "training/contest_answer.h"
+#include "training/session_history.h"
 
 namespace voxpile {
 
@@ -82,7 +83,7 @@ QCoro::Task<void> ContestManager::saveReview(TrainingRunMetadata metadata,
   if (!self) co_return;
   const qint64 score = contestType->scoreCalculator().calculateScore(qsos).score();
   const TrainingRunReview review = TrainingRunReview::fromQsos(reason, metadata, qsos, score);
-  data_.appSettings().saveSessionReview(review);
+  saveSessionReview(data_.appSettings(), review);
   publish([this, review] { emit reviewStream(review); });
 }
 

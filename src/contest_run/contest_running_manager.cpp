@@ -19,7 +19,7 @@
 #include "settings/app_settings.h"
 #include "training/contest_answer_generator.h"
 #include "training/recording_answer_source.h"
-#include "training/session_random.h"
+#include "common/session_random.h"
 
 namespace voxpile {
 

@@ -5,6 +5,7 @@
 
 #include "contest_type/contest_registry.h"
 #include "contest_type/contest_type.h"
+#include "contest_type/station_exchange_settings.h"
 #include "settings/app_settings.h"
 
 namespace voxpile {
@@ -39,7 +40,7 @@ ContestStartPlan resolveContestStart(AppSettings& settings, const DxccManager& d
 
   const QString stationCallsign = settings.stationCallsign();
   plan.contestType = createContestType(*plan.definition, dxcc, stationCallsign,
-                                       settings.stationExchangeConfig(plan.definition->id()));
+                                       stationExchangeConfig(settings, plan.definition->id()));
 
   TrainingRunMetadata::Fields fields;
   fields.runId = runId;

@@ -6,7 +6,7 @@
 
 namespace voxpile {
 
-PhonicType spellingAlphabet(const AppSettings& settings) { return settings.phonicType(); }
+PhonicType spellingAlphabet(const AppSettings& settings) { return phonicType(settings); }
 
 QCoro::Task<QByteArray> loadVoiceClip(AudioLoader& loader, QList<VoicePiece> pieces,
                                       PhonicType alphabet) {

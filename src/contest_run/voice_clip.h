@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "settings/phonic_type.h"
+#include "audio/phonic_type.h"
 
 namespace voxpile {
 
