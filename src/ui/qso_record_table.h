@@ -4,13 +4,11 @@
 
 #include <QFrame>
 
-class QTableView;
-
 namespace voxpile {
 
 class AppDatabase;
 class ContestManager;
-
+class QsoRecordList;
 class QsoRecordListCubit;
 class QsoRecordModel;
 
@@ -18,24 +16,16 @@ class QsoRecordTable : public QFrame {
   Q_OBJECT
 
  public:
-  static constexpr int kRowHeight = 20;
-  static constexpr int kRowGap = 4;
-
   QsoRecordTable(AppDatabase& database, ContestManager& manager, QWidget* parent = nullptr);
   ~QsoRecordTable() override;
 
   QsoRecordListCubit& cubit() { return *cubit_; }
-  QsoRecordModel& model() { return *model_; }
-  QTableView& view() { return *view_; }
+  QsoRecordList& list() { return *list_; }
+  QsoRecordModel& model();
 
  private:
-  // Once the rows have been laid out, shows the newest one at the bottom.
-  void scheduleScrollToNewest();
-
   QsoRecordListCubit* cubit_;
-  QsoRecordModel* model_;
-  QTableView* view_;
-  bool scrollPending_ = false;
+  QsoRecordList* list_;
 };
 
 }  // namespace voxpile

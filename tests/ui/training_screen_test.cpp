@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include "ui/qso_record_list.h"
 #include "ui/qso_record_model.h"
 #include "ui/theme.h"
 #include "ui/training_screen_fixture.h"
@@ -147,23 +148,25 @@ TEST_F(TrainingScreenTest, RateAfterOneAndAfterSixContacts) {
 
 TEST_F(TrainingScreenTest, TheLogIsKeptAfterAStopAndEmptiedByTheNextSession) {
   screen.pressRun();
-  for (int i = 0; i < 20; ++i) logRow(10 + i, QStringLiteral("W%1AA").arg(i));
-  ASSERT_TRUE(screen.settle([&] { return screen.table->model().rowCount() == 20; }));
-  // The newest row is visible without scrolling by hand.
+  for (int i = 0; i < 40; ++i) logRow(10 + i, QStringLiteral("W%1AA").arg(i));
+  ASSERT_TRUE(screen.settle([&] { return screen.table->model().rowCount() == 40; }));
+  // More rows than fit; the newest is visible without scrolling by hand.
+  QsoRecordList& list = screen.table->list();
   ASSERT_TRUE(screen.settle([&] {
-    const QRect last = screen.table->view().visualRect(screen.table->model().index(19, 0));
-    return screen.table->view().viewport()->rect().contains(last);
+    const QRect last = list.visualRect(screen.table->model().index(39, 0));
+    return list.verticalScrollBar()->maximum() > 0 && list.viewport()->rect().contains(last);
   }));
 
   screen.pressStop();
   TrainingScreen::settle();
-  EXPECT_EQ(screen.table->model().rowCount(), 20);
+  EXPECT_EQ(screen.table->model().rowCount(), 40);
   const QString time = screen.time();
-  const QString points = screen.score(ScoreArea::PointRow, ScoreArea::RawColumn);
 
   screen.pressRun();
   ASSERT_TRUE(screen.settle([&] { return screen.table->model().rowCount() == 0; }));
   EXPECT_EQ(screen.time(), time);  // until the first tick of the new session
+  screen.tickTo(1);
+  ASSERT_TRUE(screen.settle([&] { return screen.time() == QStringLiteral("00:00:01"); }));
 }
 
 }  // namespace
