@@ -1,5 +1,6 @@
 #include "ui/function_keys_pad.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -44,6 +45,12 @@ FunctionKeyButton::FunctionKeyButton(const QString& keyName, OperationEvent even
   setFocusPolicy(Qt::NoFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setMinimumSize(40, 28);
+  // Raised: a soft shadow under the key.
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setBlurRadius(6);
+  shadow->setOffset(0, 1);
+  shadow->setColor(QColor(0, 0, 0, 70));
+  setGraphicsEffect(shadow);
 }
 
 void FunctionKeyButton::resizeEvent(QResizeEvent* event) {

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kFieldSpacing = 8;
 constexpr int kBoxPadding = 10;
-constexpr int kFieldFontSize = 20;
+constexpr int kFieldFontSize = 18;
 
 // An outlined field with its label set into the top border, on the box's colour.
 class OutlinedField : public QWidget {
@@ -92,12 +92,14 @@ QsoInputArea::QsoInputArea(QsoOperationAreaCubit& cubit, ContestManager& manager
           "QFrame#qsoInputArea { background: %1; border-radius: 4px; }"
           "QLabel#fieldLabel { background: %1; color: %2; padding: 0 4px; %3 }"
           "QLineEdit { background: transparent; color: %4; border: 1px solid %5;"
-          " border-radius: 4px; padding: 6px 12px; selection-background-color: %6; }"
+          " border-radius: 4px; padding: 6px 12px; selection-background-color: %6;"
+          " selection-color: %7; font-size: %8px; }"
           "QLineEdit:focus { border: 2px solid %6; padding: 5px 11px; }"
           "QLineEdit:read-only { color: %4; }")
           .arg(box, theme::css(theme::kOnPrimaryContainer), theme::css(theme::TextStyle::BodySmall),
                theme::css(theme::kOnSurface), theme::css(theme::kOutline),
-               theme::css(theme::kPrimary)));
+               theme::css(theme::kPrimary), theme::css(theme::kOnPrimary))
+          .arg(kFieldFontSize));
 
   call_->setFormatters(callFormatters());
   exchange_->setFormatters(exchangeFormatters(kDefaultPattern.toString()));

@@ -16,15 +16,15 @@ QsoRecordSpeed::QsoRecordSpeed(ContestManager& manager, QWidget* parent)
   setAccessibleName(QStringLiteral("QSO rate"));
   setFixedHeight(kHeight);
   setStyleSheet(QStringLiteral("QFrame#qsoRecordSpeed { background: %1; border-radius: 4px; }"
-                               "QFrame#qsoRecordSpeed QLabel { color: %2; background: transparent; }")
+                               "QFrame#qsoRecordSpeed QLabel { color: %2; background: transparent; }"
+                               "QLabel#rateTitle { %3 }"
+                               "QLabel#rate { font-size: 24px; font-weight: 300; }")
                     .arg(theme::css(theme::kSurfaceContainerHighest),
-                         theme::css(theme::kOnSurface)));
+                         theme::css(theme::kOnSurface),
+                         theme::css(theme::TextStyle::TitleMedium)));
   auto* title = new QLabel(QStringLiteral("QSO Records"), this);
-  title->setFont(theme::font(theme::TextStyle::TitleMedium));
-  QFont rateFont = theme::font(theme::TextStyle::BodyMedium);
-  rateFont.setPixelSize(24);
-  rateFont.setWeight(QFont::Light);
-  rate_->setFont(rateFont);
+  title->setObjectName(QStringLiteral("rateTitle"));
+  rate_->setObjectName(QStringLiteral("rate"));
   rate_->setAlignment(Qt::AlignCenter);
   rate_->setText(cubit_->state());
   connect(cubit_, &QsoRecordSpeedCubit::changed, rate_, &QLabel::setText);

@@ -68,12 +68,13 @@ void RunBtn::render(bool running) {
   const QColor background = running ? theme::kError : theme::kPrimary;
   const QColor text = running ? theme::kOnError : theme::kOnPrimary;
   setStyleSheet(QStringLiteral("QPushButton#runButton { background: %1; color: %2; border: none;"
-                               " border-radius: 16px; %3 }"
+                               " border-radius: 16px; min-height: %6px; max-height: %6px; %3 }"
                                "QPushButton#runButton:hover { background: %4; }"
                                "QPushButton#runButton:pressed { background: %5; }")
                     .arg(theme::css(background), theme::css(text),
                          theme::css(theme::TextStyle::HeadlineSmall),
-                         theme::css(background.lighter(112)), theme::css(background.darker(112))));
+                         theme::css(background.lighter(112)), theme::css(background.darker(112)))
+                    .arg(kHeight));
 }
 
 }  // namespace voxpile

@@ -15,7 +15,6 @@ constexpr int kRuleWidth = 2;
 
 QLabel* cell(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setFont(theme::font(theme::TextStyle::TitleSmall));
   label->setAlignment(Qt::AlignCenter);
   return label;
 }
@@ -27,9 +26,10 @@ ScoreArea::ScoreArea(ContestManager& manager, QWidget* parent)
   setObjectName(QStringLiteral("scoreArea"));
   setAccessibleName(QStringLiteral("Score"));
   setStyleSheet(QStringLiteral("QFrame#scoreArea { background: %1; border-radius: 4px; }"
-                               "QFrame#scoreArea QLabel { color: %2; background: transparent; }")
+                               "QFrame#scoreArea QLabel { color: %2; background: transparent; %3 }")
                     .arg(theme::css(theme::kSecondaryContainer),
-                         theme::css(theme::kOnSecondaryContainer)));
+                         theme::css(theme::kOnSecondaryContainer),
+                         theme::css(theme::TextStyle::TitleSmall)));
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(12, 6, 12, 8);
