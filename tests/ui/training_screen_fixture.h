@@ -45,12 +45,22 @@ class TrainingScreen {
     bottom->addWidget(speed);
     bottom->addWidget(timeAndScore);
     column->addLayout(bottom);
+    QObject::connect(&manager, &ContestManager::contestRunIdStream, [this] { ++sessions_; });
+    QObject::connect(&manager, &ContestManager::reviewStream, [this] { ++reviews_; });
+    QObject::connect(&s.database(), &AppDatabase::tableChanged, [this](const QString& table) {
+      if (table == QStringLiteral("event_log_table")) ++eventLogs_;
+    });
     window.resize(1200, 760);
     window.show();
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
   }
-  ~TrainingScreen() { manager.stopContest(); }
+  // Every stopped session writes its review and its event log in the background; the database
+  // must outlive those writes.
+  ~TrainingScreen() {
+    manager.stopContest();
+    settle([&] { return reviews_ >= sessions_ && eventLogs_ >= sessions_; });
+  }
 
   FormattedLineEdit& call() { return operation->callField(); }
   FormattedLineEdit& rst() { return operation->rstField(); }
@@ -129,6 +139,11 @@ class TrainingScreen {
   QsoSpeedArea* speed = nullptr;
   TimeAndScoreArea* timeAndScore = nullptr;
   QStringList toasts;
+
+ private:
+  int sessions_ = 0;
+  int reviews_ = 0;
+  int eventLogs_ = 0;
 };
 
 }  // namespace voxpile
