@@ -1,7 +1,9 @@
 #include "ui/qso_record_list.h"
 
 #include <QHeaderView>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include "ui/qso_record_model.h"
@@ -19,7 +21,8 @@ QFont logFont() {
 }
 
 // Draws a row as a 20-pixel band (shaded when the model gives a background) with a 4-pixel gap
-// below it, each cell's text on one line cut with an ellipsis.
+// below it, each cell's text on one line cut with an ellipsis. The laid-out texts are kept, so a
+// repaint (after every contact, for every visible row) shapes only texts it has not drawn before.
 class QsoRowDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -36,9 +39,18 @@ class QsoRowDelegate : public QStyledItemDelegate {
                                          : option.palette.color(QPalette::Text));
     painter->setFont(option.font);
     const QRect textRect = band.adjusted(kPadding, 0, -kPadding, 0);
-    const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
-                                                       textRect.width());
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    const QString text = index.data().toString();
+    if (text.isEmpty()) return;
+    const QStaticText& laidOut = staticText(text, option.font);
+    const QPointF topLeft(textRect.left(),
+                          textRect.top() + (textRect.height() - laidOut.size().height()) / 2);
+    if (laidOut.size().width() <= textRect.width()) {
+      painter->drawStaticText(topLeft, laidOut);
+    } else {
+      const QString elided =
+          option.fontMetrics.elidedText(text, Qt::ElideRight, textRect.width());
+      painter->drawStaticText(topLeft, staticText(elided, option.font));
+    }
   }
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
@@ -47,6 +59,26 @@ class QsoRowDelegate : public QStyledItemDelegate {
 
  private:
   static constexpr int kPadding = 4;
+  // A session has a few thousand distinct cell texts at most; past this the cache starts over.
+  static constexpr qsizetype kMaxCachedTexts = 8192;
+
+  const QStaticText& staticText(const QString& text, const QFont& font) const {
+    if (font != cachedFont_) {
+      cache_.clear();
+      cachedFont_ = font;
+    }
+    auto found = cache_.find(text);
+    if (found != cache_.end()) return *found;
+    if (cache_.size() >= kMaxCachedTexts) cache_.clear();
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+    laidOut.prepare(QTransform(), font);
+    return *cache_.insert(text, laidOut);
+  }
+
+  mutable QHash<QString, QStaticText> cache_;
+  mutable QFont cachedFont_;
 };
 
 }  // namespace
@@ -82,19 +114,10 @@ QsoRecordList::QsoRecordList(QWidget* parent) : QTableView(parent), model_(new Q
 
 void QsoRecordList::setResults(const QList<QsoResult>& results) {
   model_->setResults(results);
-  scheduleScrollToNewest();
-}
-
-void QsoRecordList::scheduleScrollToNewest() {
-  if (scrollPending_) return;
-  scrollPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        scrollPending_ = false;
-        scrollToBottom();
-      },
-      Qt::QueuedConnection);
+  // The scroll range follows the new rows at once, so the newest row is shown in the very paint
+  // that shows it first.
+  updateGeometries();
+  scrollToBottom();
 }
 
 }  // namespace voxpile

@@ -19,16 +19,13 @@ class QsoRecordList : public QTableView {
 
   explicit QsoRecordList(QWidget* parent = nullptr);
 
-  // Shows `results`: only the rows that changed are redrawn, and once the rows have been laid out
-  // the list jumps to its end, so the newest contact is visible.
+  // Shows `results`: only the rows that changed are redrawn, and the list jumps to its end, so the
+  // newest contact is visible.
   void setResults(const QList<QsoResult>& results);
   QsoRecordModel& recordModel() const { return *model_; }
 
  private:
-  void scheduleScrollToNewest();
-
   QsoRecordModel* model_;
-  bool scrollPending_ = false;
 };
 
 }  // namespace voxpile
