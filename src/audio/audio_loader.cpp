@@ -58,13 +58,18 @@ AssetFailure describeAssetError(std::exception_ptr error) {
   return {info.text, info.stackTrace};
 }
 
+struct VoiceAsset {
+  QByteArray bytes;
+  QString path;  // the one the bytes came from, relative to "assets/voice/"
+};
+
 // The bytes of asset "assets/voice/" + path, or of its fallback; empty when neither is readable.
-QCoro::Task<QByteArray> loadVoiceAssetBytes(QString path) {
+QCoro::Task<VoiceAsset> loadVoiceAssetBytes(QString path) {
   AssetFailure missing;
   try {
     QCoro::Task<QByteArray> loading = AssetStore::load(kVoicePrefix + path);
     QByteArray bytes = co_await std::move(loading);
-    co_return bytes;
+    co_return VoiceAsset{std::move(bytes), path};
   } catch (const AssetError&) {
     missing = describeAssetError(std::current_exception());
   }
@@ -73,7 +78,7 @@ QCoro::Task<QByteArray> loadVoiceAssetBytes(QString path) {
   if (!fallback) {
     log().error(u"audio asset missing", kCategory, {{QStringLiteral("path"), path}}, missing.error,
                 missing.stackTrace);
-    co_return QByteArray();
+    co_return VoiceAsset{};
   }
   const LogFields fields = {{QStringLiteral("path"), path},
                             {QStringLiteral("fallback"), *fallback}};
@@ -82,13 +87,13 @@ QCoro::Task<QByteArray> loadVoiceAssetBytes(QString path) {
   try {
     QCoro::Task<QByteArray> loading = AssetStore::load(kVoicePrefix + *fallback);
     QByteArray bytes = co_await std::move(loading);
-    co_return bytes;
+    co_return VoiceAsset{std::move(bytes), *fallback};
   } catch (const AssetError&) {
     missing = describeAssetError(std::current_exception());
   }
   log().error(u"audio asset and fallback missing", kCategory, fields, missing.error,
               missing.stackTrace);
-  co_return QByteArray();
+  co_return VoiceAsset{};
 }
 
 }  // namespace
@@ -107,13 +112,17 @@ QCoro::Task<QByteArray> AudioLoader::loadAudio(QString accent, AudioPayload payl
 }
 
 QCoro::Task<QByteArray> AudioLoader::spell(QString accent, CallsignPayload payload) {
-  const QStringList characters = graphemeClusters(payload.callsign);
+  // Every group is chosen before the first clip is loaded: draws follow the spelling order, and
+  // spellings started together (the callers of a pile-up) draw in the order they were started,
+  // however their loads then interleave, so a seed always spells the same way.
+  QStringList paths;
+  for (const QString& character : graphemeClusters(payload.callsign)) {
+    paths.append(characterPath(accent, character, payload.phonicType));
+  }
   QByteArray clip;
-  for (const QString& character : characters) {
-    // Each group is chosen just before its clip is loaded, so draws follow the spelling order
-    // and the next load starts only when the previous one has finished.
-    QCoro::Task<QByteArray> loading =
-        loadAssetsWavPcmData(characterPath(accent, character, payload.phonicType));
+  for (const QString& path : paths) {
+    // The next load starts only when the previous one has finished.
+    QCoro::Task<QByteArray> loading = loadAssetsWavPcmData(path);
     const QByteArray piece = co_await std::move(loading);
     clip.append(piece);
   }
@@ -191,10 +200,10 @@ std::optional<QString> fallbackAssetPath(const QString& path) {
 }
 
 QCoro::Task<QByteArray> loadAssetsWavPcmData(QString path) {
-  QCoro::Task<QByteArray> loading = loadVoiceAssetBytes(std::move(path));
-  QByteArray bytes = co_await std::move(loading);
-  if (bytes.isEmpty()) co_return bytes;
-  QCoro::Task<QByteArray> parsing = wavToPcm(std::move(bytes));
+  QCoro::Task<VoiceAsset> loading = loadVoiceAssetBytes(std::move(path));
+  VoiceAsset asset = co_await std::move(loading);
+  if (asset.bytes.isEmpty()) co_return std::move(asset.bytes);
+  QCoro::Task<QByteArray> parsing = wavToPcm(std::move(asset.bytes), std::move(asset.path));
   QByteArray pcm = co_await std::move(parsing);
   co_return pcm;
 }

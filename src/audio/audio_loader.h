@@ -73,8 +73,9 @@ QString obtainAssetDir(bool isOwnVoice, int dxccId);
 std::optional<QString> fallbackAssetPath(const QString& path);
 
 // The PCM clip of the WAV asset "assets/voice/" + `path`, with the fallback above; empty when
-// neither can be read (logged). Throws WavFormatError for a malformed file; other errors of the
-// asset store than a missing asset pass through.
+// neither can be read (logged). A file whose data has an odd size loses its last byte, with a
+// warning naming the file. Throws WavFormatError for a malformed file; other errors of the asset
+// store than a missing asset pass through.
 QCoro::Task<QByteArray> loadAssetsWavPcmData(QString path);
 
 }  // namespace voxpile

@@ -12,34 +12,44 @@ namespace voxpile {
 
 namespace {
 
-constexpr auto kCategory = u"audio.player";
+constexpr QStringView kCategory = u"audio.player";
 constexpr qint64 kDuckMs = 30;
 constexpr qint64 kReleaseMs = 350;
 constexpr double kCallerBedShare = 0.45;
 
+// Logs an engine error the player goes on without.
+void warnIgnored(QStringView message, std::exception_ptr error) {
+  const ErrorInfo info = describeException(error);
+  log().warn(message, kCategory, {}, info.text, info.stackTrace);
+}
+
 // Stops (when asked) and frees a clip in the engine; the player does not wait for it, and the
-// engine's errors do not matter any more.
+// engine's errors change nothing for it any more: they are only logged.
 QCoro::Task<void> retireSegment(std::unique_ptr<AudioSegment> segment, bool stopVoice) {
   if (stopVoice) {
     try {
       QCoro::Task<void> stopping = segment->stop();
       co_await stopping;
     } catch (...) {
+      warnIgnored(u"failed to stop audio segment", std::current_exception());
     }
   }
   try {
     QCoro::Task<void> disposing = segment->dispose();
     co_await disposing;
   } catch (...) {
+    warnIgnored(u"failed to free audio segment", std::current_exception());
   }
   // The segment may be the sender of the signal that is being handled right now.
   segment.release()->deleteLater();
 }
 
-QCoro::Task<void> ignoringErrors(QCoro::Task<void> task) {
+// Stops the noise bed; a failure is logged and the player goes on.
+QCoro::Task<void> stopBedLoggingErrors(QCoro::Task<void> task) {
   try {
     co_await task;
   } catch (...) {
+    warnIgnored(u"failed to stop noise bed", std::current_exception());
   }
 }
 
@@ -134,8 +144,7 @@ void AudioPlayer::onSegmentFinished(qint64 generation) {
 void AudioPlayer::disposeActive(ActiveSegment active, bool stopVoice) {
   active.watchdog.cancel();
   QObject::disconnect(active.finishedSubscription);
-  fireAndForget(retireSegment(std::move(active.segment), stopVoice),
-                QStringLiteral("audio.player"));
+  fireAndForget(retireSegment(std::move(active.segment), stopVoice), kCategory.toString());
 }
 
 void AudioPlayer::reset() {
@@ -162,7 +171,7 @@ void AudioPlayer::releaseBed() {
 
 void AudioPlayer::ensureNoiseBed() {
   if (noiseBedPending_ && !noiseBedStarting_ && engine_->isInitialized()) {
-    fireAndForget(startNoiseBed(), QStringLiteral("audio.player"));
+    fireAndForget(startNoiseBed(), kCategory.toString());
   }
 }
 
@@ -183,7 +192,7 @@ QCoro::Task<void> AudioPlayer::startNoiseBed() {
 }
 
 void AudioPlayer::stopBedIgnoringErrors() {
-  fireAndForget(ignoringErrors(engine_->stopNoiseBed()), QStringLiteral("audio.player"));
+  fireAndForget(stopBedLoggingErrors(engine_->stopNoiseBed()), kCategory.toString());
 }
 
 void AudioPlayer::setTrainingProfile(std::optional<AudioTrainingProfile> profile) {

@@ -275,6 +275,7 @@ MixerSoundHandle Mixer::createSound(const QByteArray& pcm) {
 void Mixer::freeSound(MixerSoundHandle sound) {
   const auto found = d_->sounds.find(sound);
   if (found == d_->sounds.end()) return;
+  emit aboutToChange();
   std::unique_ptr<State::Sound> data = std::move(found->second);
   d_->sounds.erase(found);
   std::erase(d_->endedSounds, sound);
@@ -298,6 +299,7 @@ MixerVoiceHandle Mixer::play(MixerSoundHandle sound, double volume, bool looping
   const auto found = d_->sounds.find(sound);
   if (found == d_->sounds.end()) return 0;
   const State::Sound& data = *found->second;
+  emit aboutToChange();
 
   State::Voice voice;
   voice.handle = d_->lastVoice + 1;
@@ -335,6 +337,7 @@ MixerVoiceHandle Mixer::play(MixerSoundHandle sound, double volume, bool looping
 }
 
 void Mixer::stopVoice(MixerVoiceHandle voice) {
+  emit aboutToChange();
   bool stopped = false;
   {
     const std::lock_guard guard(d_->lock);
@@ -348,6 +351,7 @@ void Mixer::stopVoice(MixerVoiceHandle voice) {
 
 void Mixer::fadeVolume(MixerVoiceHandle voice, double target, qint64 durationMs) {
   const double to = std::isfinite(target) ? target : 0.0;
+  emit aboutToChange();
   const std::lock_guard guard(d_->lock);
   State::Voice* found = d_->findVoice(voice);
   if (!found) return;
@@ -381,6 +385,25 @@ double Mixer::voiceVolume(MixerVoiceHandle voice) const {
   const std::lock_guard guard(d_->lock);
   const State::Voice* found = d_->findVoice(voice);
   return found ? found->volume : 0.0;
+}
+
+qint64 Mixer::framesUntilNextEnd(int sampleRate) const {
+  if (sampleRate <= 0) return -1;
+  const qint64 rate = sampleRate;
+  qint64 nearest = -1;
+  const std::lock_guard guard(d_->lock);
+  for (const State::Voice& voice : d_->voices) {
+    if (voice.handle == 0 || voice.ended || voice.looping) continue;
+    // As mixVoice steps: each frame adds kClipRate to the phase, and every `rate` of phase is one
+    // clip sample; the voice ends once the index reaches the length.
+    const qint64 phase = voice.phaseRate == 0 || voice.phaseRate == rate
+                             ? voice.phase
+                             : voice.phase * rate / voice.phaseRate;
+    const qint64 needed = std::max<qint64>(0, (voice.length - voice.index) * rate - phase);
+    const qint64 frames = std::max<qint64>(1, (needed + kClipRate - 1) / kClipRate);
+    if (nearest < 0 || frames < nearest) nearest = frames;
+  }
+  return nearest;
 }
 
 void Mixer::render(float* out, int frames, int channels, int sampleRate) {

@@ -41,6 +41,10 @@ class Mixer : public QObject {
   int activeVoiceCount(MixerSoundHandle sound) const;
   // The voice's volume now, with its fade applied so far; 0 for an ended voice.
   double voiceVolume(MixerVoiceHandle voice) const;
+  // How many frames at `sampleRate` a render needs until the first playing voice that does not
+  // loop has rendered its last sample; -1 when no such voice plays. An output that renders on the
+  // event loop uses it to be there when the voice ends.
+  qint64 framesUntilNextEnd(int sampleRate) const;
 
   // Sums every playing voice into `frames` frames of interleaved floats (full scale +-1) at
   // `sampleRate` with `channels` (1, or 2 with the same signal on both). Clips are resampled from
@@ -49,6 +53,9 @@ class Mixer : public QObject {
   void render(float* out, int frames, int channels = 1, int sampleRate = 24000);
 
  signals:
+  // Emitted on the event loop just before play, stopVoice, fadeVolume or freeSound changes what
+  // is heard, so an output that renders on the event loop can first render what is due until now.
+  void aboutToChange();
   // Every voice of the sound has ended (played out or stopped), delivered on the event loop.
   void soundEnded(MixerSoundHandle sound);
 

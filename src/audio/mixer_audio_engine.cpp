@@ -13,6 +13,9 @@ namespace voxpile {
 
 namespace {
 
+// The texts log readers know the audio engine by.
+constexpr QStringView kCategory = u"audio.soloud";
+
 // One clip in the mixer; "finished" follows the mixer's end notice for its sound.
 class MixerAudioSegment : public AudioSegment {
  public:
@@ -121,6 +124,8 @@ QCoro::Task<bool> MixerAudioEngine::startNoiseBed(QByteArray pcm, double volume)
     mixer_->freeSound(sound);
     co_return false;
   } catch (...) {
+    const ErrorInfo info = describeException(std::current_exception());
+    log().warn(u"noise bed could not be started", kCategory, {}, info.text, info.stackTrace);
     if (sound != 0) mixer_->freeSound(sound);
     co_return false;
   }
@@ -142,17 +147,16 @@ void MixerAudioEngine::fadeNoiseBedVolume(qint64 durationMs, double volume) {
 
 void initAudio(MixerAudioEngine& engine) {
   if (qgetenv("VOXPILE_DISABLE_AUDIO") == "1") {
-    log().warn(u"SoLoud init skipped by environment", u"audio.soloud",
+    log().warn(u"SoLoud init skipped by environment", kCategory,
                {{QStringLiteral("env"), QStringLiteral("VOXPILE_DISABLE_AUDIO")}});
     return;
   }
   try {
     engine.initialize();
-    log().info(u"SoLoud initialized", u"audio.soloud");
+    log().info(u"SoLoud initialized", kCategory);
   } catch (...) {
     const ErrorInfo info = describeException(std::current_exception());
-    log().error(u"SoLoud init failed, audio disabled", u"audio.soloud", {}, info.text,
-                info.stackTrace);
+    log().error(u"SoLoud init failed, audio disabled", kCategory, {}, info.text, info.stackTrace);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "common/worker_pool.h"
+#include "logging/app_logger.h"
 
 namespace voxpile {
 namespace {
@@ -32,7 +33,8 @@ void appendUint16(QByteArray& out, quint16 value) {
 
 }  // namespace
 
-QByteArray wavToPcmSync(const QByteArray& wav) {
+QByteArray wavToPcmSync(const QByteArray& wav, bool* droppedOddByte) {
+  if (droppedOddByte) *droppedOddByte = false;
   if (wav.size() < kHeaderSize) throw WavFormatError("Invalid WAV: File too small");
   if (!hasTag(wav, 0, "RIFF")) throw WavFormatError("Invalid WAV: Missing RIFF header");
   if (!hasTag(wav, 8, "WAVE")) throw WavFormatError("Invalid WAV: Missing WAVE header");
@@ -44,7 +46,9 @@ QByteArray wavToPcmSync(const QByteArray& wav) {
     const qint64 end = offset + kChunkHeaderSize + readUint32(wav, offset + 4);
     if (hasTag(wav, offset, "data")) {
       if (end > length) throw WavFormatError("Invalid WAV: Corrupted data chunk");
-      return wav.sliced(offset + kChunkHeaderSize, end - offset - kChunkHeaderSize);
+      const qint64 size = end - offset - kChunkHeaderSize;
+      if (size % 2 != 0 && droppedOddByte) *droppedOddByte = true;
+      return wav.sliced(offset + kChunkHeaderSize, size - size % 2);
     }
     // RIFF pads odd-sized chunks with one byte; the walk does not skip it, so every chunk before
     // the data of a voice clip must have an even size.
@@ -53,11 +57,24 @@ QByteArray wavToPcmSync(const QByteArray& wav) {
   throw WavFormatError("PCM data not found in WAV");
 }
 
-QCoro::Task<QByteArray> wavToPcm(QByteArray wav) {
-  QCoro::Task<QByteArray> parsing =
-      runOnWorkerPool([wav = std::move(wav)] { return wavToPcmSync(wav); });
-  QByteArray pcm = co_await std::move(parsing);
-  co_return pcm;
+QCoro::Task<QByteArray> wavToPcm(QByteArray wav, QString file) {
+  struct Parsed {
+    QByteArray pcm;
+    bool droppedOddByte = false;
+  };
+  QCoro::Task<Parsed> parsing =
+      runOnWorkerPool(*QThreadPool::globalInstance(), [wav = std::move(wav)] {
+        Parsed parsed;
+        parsed.pcm = wavToPcmSync(wav, &parsed.droppedOddByte);
+        return parsed;
+      });
+  Parsed parsed = co_await std::move(parsing);
+  // Logged here, back on the event loop the logger belongs to.
+  if (parsed.droppedOddByte) {
+    log().warn(u"audio clip data has an odd size, last byte dropped", u"audio",
+               {{QStringLiteral("path"), file.isEmpty() ? QVariant() : QVariant(file)}});
+  }
+  co_return std::move(parsed.pcm);
 }
 
 QByteArray pcm16ToWav(const QByteArray& pcm) {

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <stdexcept>
 
 namespace voxpile {
@@ -16,10 +17,13 @@ class WavFormatError : public std::runtime_error {
 };
 
 // The bytes of the first "data" chunk of a RIFF/WAVE file. The "fmt " chunk is not read: the data
-// is taken to be a PCM clip already. Throws WavFormatError.
-QByteArray wavToPcmSync(const QByteArray& wav);
-// wavToPcmSync on the worker pool; the result (or the error) comes back on the event loop.
-QCoro::Task<QByteArray> wavToPcm(QByteArray wav);
+// is taken to be a PCM clip already. A clip is made of whole 16-bit samples, so the last byte of a
+// data chunk of odd size is dropped (and `droppedOddByte`, when given, is set): clips joined one
+// after another then stay aligned. Throws WavFormatError.
+QByteArray wavToPcmSync(const QByteArray& wav, bool* droppedOddByte = nullptr);
+// wavToPcmSync on the worker pool; the result (or the error) comes back on the event loop. A
+// dropped odd byte is logged as a warning that names `file`.
+QCoro::Task<QByteArray> wavToPcm(QByteArray wav, QString file = {});
 
 // A complete WAV file: the 44-byte header of a 24 kHz mono 16-bit PCM file, then the clip as is.
 QByteArray pcm16ToWav(const QByteArray& pcm);

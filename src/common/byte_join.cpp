@@ -15,7 +15,8 @@ QByteArray concatUint8ListSync(const QList<QByteArray>& parts) {
 
 QCoro::Task<QByteArray> concatUint8List(QList<QByteArray> parts) {
   QCoro::Task<QByteArray> joining =
-      runOnWorkerPool([parts = std::move(parts)] { return concatUint8ListSync(parts); });
+      runOnWorkerPool(*QThreadPool::globalInstance(),
+                      [parts = std::move(parts)] { return concatUint8ListSync(parts); });
   QByteArray joined = co_await std::move(joining);
   co_return joined;
 }

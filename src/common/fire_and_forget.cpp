@@ -6,6 +6,8 @@
 namespace voxpile {
 namespace {
 
+constexpr QStringView kCategory = u"crash";
+
 UnhandledErrorHandler& handlerSlot() {
   static UnhandledErrorHandler handler;
   return handler;
@@ -17,14 +19,14 @@ void setUnhandledErrorHandler(UnhandledErrorHandler handler) { handlerSlot() = s
 
 void reportUnhandledError(std::exception_ptr error, const QString& where) {
   const ErrorInfo info = describeException(error);
-  log().error(u"unhandled error in background task", u"crash", {{QStringLiteral("where"), where}},
+  log().error(u"unhandled error in background task", kCategory, {{QStringLiteral("where"), where}},
               info.text, info.stackTrace);
   if (auto& handler = handlerSlot()) {
     try {
       handler(error, where);
     } catch (...) {
       const ErrorInfo failed = describeException(std::current_exception());
-      log().error(u"unhandled-error handler failed", u"crash", {{QStringLiteral("where"), where}},
+      log().error(u"unhandled-error handler failed", kCategory, {{QStringLiteral("where"), where}},
                   failed.text, failed.stackTrace);
     }
   }

@@ -12,6 +12,7 @@
 #include "logging/app_logger.h"
 #include "logging/stack_trace.h"
 #include "settings/app_settings.h"
+#include "training/session_history.h"
 #include "training/contest_answer.h"
 #include "training/session_history.h"
 

@@ -1,12 +1,11 @@
 #include "db/app_database.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDateTime>
-#include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
+#include "common/worker_pool.h"
 #include "logging/app_logger.h"
 
 namespace voxpile {
@@ -15,6 +14,8 @@ namespace {
 using sqlite::Connection;
 using sqlite::Statement;
 using sqlite::Transaction;
+
+constexpr QStringView kCategory = u"db";
 
 const QString kQsoTable = QStringLiteral("qso_table");
 const QString kEventLogTable = QStringLiteral("event_log_table");
@@ -137,22 +138,6 @@ QList<QsoTableData> selectQsos(Connection& connection, const QString& sql, const
   return rows;
 }
 
-// What the worker hands back: a value or the exception it ended with.
-template <typename T>
-struct Outcome {
-  std::optional<T> value;
-  std::exception_ptr error;
-};
-
-template <>
-struct Outcome<void> {
-  std::exception_ptr error;
-};
-
-struct OpenResult {
-  int previousVersion = 0;
-};
-
 }  // namespace
 
 AppDatabase::AppDatabase(Locate locate, QObject* parent)
@@ -170,90 +155,57 @@ AppDatabase::~AppDatabase() {
 
 template <typename T>
 QCoro::Task<T> AppDatabase::onWorker(std::function<T(sqlite::Connection&)> work) {
-  co_await ensureOpen();
-  sqlite::Connection* connection = connection_.get();
   // GCC 12 mishandles temporaries with destructors inside a co_await expression: here and in every
   // coroutine of src/db, jobs, futures and tasks are named before they are awaited.
-  auto job = [connection, work = std::move(work)]() -> Outcome<T> {
-    try {
-      if constexpr (std::is_void_v<T>) {
-        work(*connection);
-        return {};
-      } else {
-        return {work(*connection), nullptr};
-      }
-    } catch (...) {
-      if constexpr (std::is_void_v<T>) {
-        return Outcome<T>{std::current_exception()};
-      } else {
-        return Outcome<T>{std::nullopt, std::current_exception()};
-      }
-    }
-  };
-  QFuture<Outcome<T>> future = QtConcurrent::run(worker_.get(), std::move(job));
-  Outcome<T> outcome = co_await future;
-  if (outcome.error) std::rethrow_exception(outcome.error);
-  if constexpr (!std::is_void_v<T>) co_return std::move(*outcome.value);
+  QCoro::Task<void> opening = ensureOpen();
+  co_await std::move(opening);
+  sqlite::Connection* connection = connection_.get();
+  QCoro::Task<T> running = runOnWorkerPool(
+      *worker_, [connection, work = std::move(work)] { return work(*connection); });
+  if constexpr (std::is_void_v<T>) {
+    co_await std::move(running);
+  } else {
+    T result = co_await std::move(running);
+    co_return result;
+  }
 }
 
 QCoro::Task<void> AppDatabase::ensureOpen() {
-  if (openState_ == OpenState::NotStarted) {
-    openState_ = OpenState::Opening;
-    QPromise<void> promise;
-    promise.start();
-    opened_ = promise.future();
-    try {
-      co_await open();
-      openState_ = OpenState::Open;
-    } catch (...) {
-      openError_ = std::current_exception();
-      openState_ = OpenState::Failed;
-    }
-    promise.finish();
-  } else if (openState_ == OpenState::Opening) {
-    co_await opened_;
-  }
-  if (openState_ == OpenState::Failed) std::rethrow_exception(openError_);
+  return opening_.run([this] { return open(); });
 }
 
 QCoro::Task<void> AppDatabase::open() {
   QCoro::Task<DatabaseBootstrap> located = locate_();
   const DatabaseBootstrap bootstrap = co_await std::move(located);
   const std::optional<QString> path = bootstrap.databasePath;
-  auto job = [this, path]() -> Outcome<OpenResult> {
-    try {
-      auto connection =
-          std::make_unique<Connection>(path ? Connection::open(*path) : Connection::openInMemory());
-      connection->exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
-      if (path) {
-        connection->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        // With WAL, NORMAL never corrupts the file; a power cut may only lose the last writes.
-        connection->exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-      }
-      const int from = createOrUpgrade(*connection);
-      connection->exec(kCreateIndexes);
-      connection_ = std::move(connection);
-      return {OpenResult{from}, nullptr};
-    } catch (...) {
-      return Outcome<OpenResult>{std::nullopt, std::current_exception()};
+  // Opens the file (or memory), brings the schema up to date and returns the version found.
+  QCoro::Task<int> opening = runOnWorkerPool(*worker_, [this, path] {
+    auto connection =
+        std::make_unique<Connection>(path ? Connection::open(*path) : Connection::openInMemory());
+    connection->exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    if (path) {
+      connection->exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+      // With WAL, NORMAL never corrupts the file; a power cut may only lose the last writes.
+      connection->exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }
-  };
-  QFuture<Outcome<OpenResult>> future = QtConcurrent::run(worker_.get(), std::move(job));
-  Outcome<OpenResult> outcome = co_await future;
-  if (outcome.error) {
-    try {
-      std::rethrow_exception(outcome.error);
-    } catch (const std::exception& error) {
-      log().error(u"database could not be opened", u"db",
-                  {{QStringLiteral("path"), path.value_or(QStringLiteral(":memory:"))}},
-                  QString::fromUtf8(error.what()));
-      throw;
-    }
+    const int from = createOrUpgrade(*connection);
+    connection->exec(kCreateIndexes);
+    connection_ = std::move(connection);
+    return from;
+  });
+  int previousVersion = 0;
+  try {
+    previousVersion = co_await std::move(opening);
+  } catch (const std::exception& error) {
+    log().error(u"database could not be opened", kCategory,
+                {{QStringLiteral("path"), path.value_or(QStringLiteral(":memory:"))}},
+                QString::fromUtf8(error.what()));
+    throw;
   }
   inMemory_ = !path;
-  log().info(u"database opened", u"db",
+  log().info(u"database opened", kCategory,
              {{QStringLiteral("path"), path.value_or(QStringLiteral(":memory:"))},
-              {QStringLiteral("version_found"), outcome.value->previousVersion},
+              {QStringLiteral("version_found"), previousVersion},
               {QStringLiteral("version"), kSchemaVersion}});
 }
 
@@ -392,7 +344,8 @@ QCoro::Task<int> AppDatabase::userVersion() {
 }
 
 QCoro::Task<bool> AppDatabase::isInMemory() {
-  co_await ensureOpen();
+  QCoro::Task<void> opening = ensureOpen();
+  co_await std::move(opening);
   co_return inMemory_;
 }
 

@@ -14,16 +14,15 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "common/run_once.h"
 #include "db/database_location.h"
 #include "db/qso_run_watch.h"
 #include "db/sqlite.h"
@@ -97,10 +96,7 @@ class AppDatabase : public QObject {
   std::unique_ptr<QThreadPool> worker_;
   // Created and used on the worker thread only.
   std::unique_ptr<sqlite::Connection> connection_;
-  enum class OpenState { NotStarted, Opening, Open, Failed };
-  OpenState openState_ = OpenState::NotStarted;
-  QFuture<void> opened_;  // finishes when the opening ends, either way
-  std::exception_ptr openError_;
+  RunOnce<void> opening_;
   bool inMemory_ = false;
 };
 

@@ -3,22 +3,22 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
-#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QFile>
-#include <QPromise>
 #include <QStandardPaths>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <filesystem>
 #include <system_error>
 
+#include "common/worker_pool.h"
 #include "db/sqlite.h"
 
 namespace voxpile {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr QStringView kCategory = u"db";
 
 const QStringList kCompanionSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm")};
 
@@ -123,9 +123,10 @@ SetAsideResult setAsideNow(const QString& path) {
   return {keptAs, *reason, std::nullopt};
 }
 
+// Blocking file-system work goes to the application's worker pool.
 template <typename Fn>
 auto offLoop(Fn fn) {
-  return QtConcurrent::run(QThreadPool::globalInstance(), std::move(fn));
+  return runOnWorkerPool(*QThreadPool::globalInstance(), std::move(fn));
 }
 
 }  // namespace
@@ -141,9 +142,9 @@ QCoro::Task<QStringList> appDataRoots() {
 }
 
 QCoro::Task<std::optional<WritableDirectory>> prepareDirectory(QString path) {
-  QFuture<std::optional<WritableDirectory>> future =
+  QCoro::Task<std::optional<WritableDirectory>> preparing =
       offLoop([path] { return prepareDirectoryNow(path); });
-  co_return co_await future;
+  co_return co_await std::move(preparing);
 }
 
 QString typeOf(const QString& path, bool followLinks) {
@@ -192,27 +193,27 @@ std::optional<QString> documentsPath() {
 }
 
 QCoro::Task<LegacyMigration> migrateLegacyDatabase(QString path, std::optional<QString> documents) {
-  QFuture<LegacyMigration> future =
+  QCoro::Task<LegacyMigration> migrating =
       offLoop([path, documents] { return migrateNow(path, documents); });
-  const LegacyMigration migration = co_await future;
+  const LegacyMigration migration = co_await std::move(migrating);
   if (migration.migratedFrom && !migration.error) {
-    log().info(u"legacy database migrated", u"db",
+    log().info(u"legacy database migrated", kCategory,
                {{QStringLiteral("from"), *migration.migratedFrom}, {QStringLiteral("to"), path}});
   }
   co_return migration;
 }
 
 QCoro::Task<std::optional<QString>> setAsideUnusableDatabase(QString path) {
-  QFuture<SetAsideResult> future = offLoop([path] { return setAsideNow(path); });
-  const SetAsideResult result = co_await future;
+  QCoro::Task<SetAsideResult> settingAside = offLoop([path] { return setAsideNow(path); });
+  const SetAsideResult result = co_await std::move(settingAside);
   if (result.moveError) {
-    log().error(u"unusable database could not be moved aside", u"db",
+    log().error(u"unusable database could not be moved aside", kCategory,
                 {{QStringLiteral("path"), path},
                  {QStringLiteral("kept_as"), optionalField(result.keptAs)},
                  {QStringLiteral("reason"), result.reason}},
                 *result.moveError);
   } else if (result.keptAs) {
-    log().error(u"unusable database moved aside", u"db",
+    log().error(u"unusable database moved aside", kCategory,
                 {{QStringLiteral("path"), path}, {QStringLiteral("kept_as"), *result.keptAs}},
                 result.reason);
   }
@@ -232,24 +233,7 @@ DatabaseLocator& DatabaseLocator::instance() {
 }
 
 QCoro::Task<DatabaseBootstrap> DatabaseLocator::ensureDatabaseReady() {
-  if (!started_) {
-    started_ = true;
-    QPromise<void> promise;
-    promise.start();
-    done_ = promise.future();
-    try {
-      QCoro::Task<DatabaseBootstrap> task = prepare();
-      result_ = co_await std::move(task);
-    } catch (...) {
-      error_ = std::current_exception();
-    }
-    promise.finish();
-  } else if (!result_ && !error_) {
-    co_await done_;
-  }
-  if (error_) std::rethrow_exception(error_);
-  // A copy: QCoro's return_value moves from an lvalue, which would empty the stored result.
-  co_return DatabaseBootstrap(*result_);
+  return preparation_.run([this] { return prepare(); });
 }
 
 QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
@@ -259,14 +243,14 @@ QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
     const QString dir = roots.at(i) + QStringLiteral("/db");
     QCoro::Task<std::optional<WritableDirectory>> prepared = prepareDirectory(dir);
     if (!co_await std::move(prepared)) {
-      log().warn(u"database directory unavailable", u"db", describeDirectory(dir));
+      log().warn(u"database directory unavailable", kCategory, describeDirectory(dir));
       continue;
     }
     const QString path = dir + QLatin1Char('/') + kDatabaseFileName;
     QCoro::Task<LegacyMigration> migrating = migrateLegacyDatabase(path, documents_());
     const LegacyMigration migration = co_await std::move(migrating);
     if (migration.error) {
-      log().warn(u"legacy database migration failed", u"db",
+      log().warn(u"legacy database migration failed", kCategory,
                  {{QStringLiteral("from"), optionalField(migration.migratedFrom)},
                   {QStringLiteral("to"), path},
                   {QStringLiteral("error"), *migration.error}});
@@ -285,14 +269,14 @@ QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
     }
     const std::optional<QString> warning =
         lines.isEmpty() ? std::nullopt : std::optional<QString>(lines.join(QLatin1Char('\n')));
-    log().info(u"database directory resolved", u"db",
+    log().info(u"database directory resolved", kCategory,
                {{QStringLiteral("db_dir"), dir},
                 {QStringLiteral("fallback_index"), i},
                 {QStringLiteral("migrated_from"), optionalField(migration.migratedFrom)},
                 {QStringLiteral("warning"), optionalField(warning)}});
     co_return DatabaseBootstrap{dir, path, i, migration.migratedFrom, warning};
   }
-  log().error(u"no writable database directory, using an in-memory database", u"db",
+  log().error(u"no writable database directory, using an in-memory database", kCategory,
               {{QStringLiteral("roots"), roots}});
   co_return DatabaseBootstrap{
       std::nullopt, std::nullopt, -1, std::nullopt,

@@ -9,14 +9,13 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QFuture>
 #include <QLatin1String>
 #include <QString>
 #include <QStringList>
-#include <exception>
 #include <functional>
 #include <optional>
 
+#include "common/run_once.h"
 #include "logging/app_logger.h"
 
 namespace voxpile {
@@ -92,10 +91,7 @@ class DatabaseLocator {
 
   Roots roots_;
   Documents documents_;
-  bool started_ = false;
-  QFuture<void> done_;  // finishes when the first call has its result
-  std::optional<DatabaseBootstrap> result_;
-  std::exception_ptr error_;
+  RunOnce<DatabaseBootstrap> preparation_;
 };
 
 // DatabaseLocator::instance().ensureDatabaseReady().

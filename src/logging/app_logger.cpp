@@ -10,6 +10,8 @@ namespace voxpile {
 namespace {
 
 constexpr std::size_t kRingCapacity = 200;
+// The logger's own lines belong to the start-up.
+constexpr QStringView kCategory = u"boot";
 
 // Writes every line to stdout.
 class ConsoleOutput final : public LogOutput {
@@ -84,7 +86,7 @@ void AppLogger::fatal(QAnyStringView message, const QString& error, const QStrin
 
 void AppLogger::setVerbose(bool verbose) {
   threshold_ = verbose ? LogLevel::Trace : LogLevel::Info;
-  info(u"log level updated", u"boot",
+  info(u"log level updated", kCategory,
        {{QStringLiteral("verbose"), verbose},
         {QStringLiteral("level"), verbose ? QStringLiteral("trace") : QStringLiteral("info")}});
 }

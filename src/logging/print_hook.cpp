@@ -11,6 +11,8 @@
 namespace voxpile {
 namespace {
 
+constexpr QStringView kCategory = u"stdout";
+
 QtMessageHandler previousHandler = nullptr;
 bool installed = false;
 Qt::HANDLE installingThread = nullptr;
@@ -39,7 +41,7 @@ void handlePrint(QtMsgType type, const QMessageLogContext& context, const QStrin
       Reentry() { inHook = true; }
       ~Reentry() { inHook = false; }
     } reentry;
-    log().debug(text, u"stdout");
+    log().debug(text, kCategory);
   }
   if (type == QtFatalMsg) {
     // Qt's own handler prints and aborts; abort here too in case an earlier handler returns.

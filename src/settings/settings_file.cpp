@@ -15,48 +15,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/json_text.h"
+
 namespace voxpile {
 namespace {
 
 // ---- Writing ------------------------------------------------------------------------------------
 
-void appendJsonString(QByteArray& out, const QString& text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.append('"');
-  // Only ASCII bytes need escaping, so the UTF-8 form can be escaped byte by byte.
-  for (const char c : text.toUtf8()) {
-    switch (c) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '\b':
-        out.append("\\b");
-        break;
-      case '\f':
-        out.append("\\f");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      case '\t':
-        out.append("\\t");
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out.append("\\u00").append(kHex[(c >> 4) & 0xf]).append(kHex[c & 0xf]);
-        } else {
-          out.append(c);
-        }
-    }
-  }
-  out.append('"');
-}
+// Texts are escaped as Qt escapes them, lone surrogates included, with U+FEFF kept as \ufeff.
+void appendJsonString(QByteArray& out, const QString& text) { out.append(compactJsonText(text)); }
 
 // A real number always carries a fraction or an exponent, so it reads back as a real number.
 void appendReal(QByteArray& out, double value) {
@@ -67,12 +34,6 @@ void appendReal(QByteArray& out, double value) {
   QByteArray text = QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
   if (!text.contains('.') && !text.contains('e')) text.append(".0");
   out.append(text);
-}
-
-// Any JSON value, written the way Qt writes it.
-void appendOther(QByteArray& out, const QJsonValue& value) {
-  const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-  out.append(wrapped.mid(1, wrapped.size() - 2));  // without the surrounding [ ]
 }
 
 void appendValue(QByteArray& out, const SettingValue& value) {
@@ -92,7 +53,7 @@ void appendValue(QByteArray& out, const SettingValue& value) {
     }
     out.append(']');
   } else {
-    appendOther(out, std::get<QJsonValue>(value));
+    out.append(compactJsonText(std::get<QJsonValue>(value)));
   }
 }
 
@@ -156,8 +117,12 @@ QSet<QString> realNumberKeys(const QByteArray& json) {
     if (pos < json.size() && json[pos] == ':') pos = skipSpace(json, pos + 1);
     const qsizetype valueEnd = skipValue(json, pos);
     const QByteArrayView literal(json.constData() + pos, valueEnd - pos);
-    if (!literal.isEmpty() && (literal[0] == '-' || (literal[0] >= '0' && literal[0] <= '9')) &&
-        (literal.contains('.') || literal.contains('e') || literal.contains('E'))) {
+    // Whatever is not a text, an object, an array or a keyword is a number, however Qt lets it
+    // start (".5" included).
+    const bool number = !literal.isEmpty() && literal[0] != '"' && literal[0] != '{' &&
+                        literal[0] != '[' && literal != "true" && literal != "false" &&
+                        literal != "null";
+    if (number && (literal.contains('.') || literal.contains('e') || literal.contains('E'))) {
       keys.insert(key);
     } else {
       keys.remove(key);  // a later duplicate key wins, as in the parsed object

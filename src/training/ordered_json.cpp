@@ -3,8 +3,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QVariant>
 #include <cmath>
 
+#include "common/json_text.h"
 #include "training/record_decode_error.h"
 
 namespace voxpile::ordered_json {
@@ -17,22 +19,15 @@ namespace {
 
 bool isAbsent(const QJsonValue& value) { return value.isUndefined() || value.isNull(); }
 
-// One value in compact JSON, escaped as QJsonDocument escapes it: encoded as the only element of
-// an array, without the brackets.
-QByteArray encodeValue(const QJsonValue& value) {
-  const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-  return array.mid(1, array.size() - 2);
-}
-
 }  // namespace
 
 QString encodeObject(const QList<std::pair<QString, QJsonValue>>& members) {
   QByteArray text = "{";
   for (qsizetype i = 0; i < members.size(); ++i) {
     if (i > 0) text += ',';
-    text += encodeValue(members[i].first);
+    text += compactJsonText(members[i].first);
     text += ':';
-    text += encodeValue(members[i].second);
+    text += compactJsonText(members[i].second);
   }
   text += '}';
   return QString::fromUtf8(text);
@@ -53,12 +48,17 @@ std::optional<qint64> readWholeNumber(const QJsonObject& object, const QString& 
   const QJsonValue value = object.value(key);
   if (isAbsent(value)) return std::nullopt;
   if (!value.isDouble()) fail(key, "a number");
+  // Qt reads an integer literal that fits in 64 bits as that integer: it is taken as it is, since
+  // near the ends of the range it has no exact double.
+  const QVariant exact = value.toVariant();
+  if (exact.typeId() == QMetaType::LongLong) return exact.toLongLong();
+  // Any other number is a double (an exponent, or an integer literal beyond 64 bits). 2^63 itself
+  // is out of range; every double below it converts exactly.
   const double number = value.toDouble();
-  // 2^63 itself is out of range; every double below it converts exactly.
   if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) >= 0x1p63) {
     fail(key, "a whole number");
   }
-  return value.toInteger(static_cast<qint64>(number));
+  return static_cast<qint64>(number);
 }
 
 std::optional<QString> readText(const QJsonObject& object, const QString& key) {

@@ -5,6 +5,11 @@
 
 namespace voxpile {
 
+namespace {
+// The history is part of the settings file.
+constexpr QStringView kCategory = u"settings";
+}  // namespace
+
 void saveSessionReview(AppSettings& settings, const TrainingRunReview& review) {
   QStringList texts = settings.sessionHistoryTexts();
   texts.prepend(review.encode());
@@ -20,7 +25,7 @@ QList<TrainingRunReview> sessionHistory(const AppSettings& settings) {
     try {
       reviews.append(TrainingRunReview::decode(texts[i]));
     } catch (const RecordDecodeError& error) {
-      log().warn(u"Skipped a session history entry that does not decode", u"settings",
+      log().warn(u"Skipped a session history entry that does not decode", kCategory,
                  {{QStringLiteral("index"), qint64(i)}}, QString::fromStdString(error.what()));
     }
   }

@@ -58,11 +58,4 @@ TrainingRunEvent TrainingRunEvent::decode(const QString& text) {
   return fromJson(ordered_json::parseObject(text, "training event"));
 }
 
-bool operator==(const TrainingRunEvent& a, const TrainingRunEvent& b) {
-  const TrainingRunEvent::Fields& x = a.fields_;
-  const TrainingRunEvent::Fields& y = b.fields_;
-  return x.elapsedMs == y.elapsedMs && x.type == y.type && x.callsign == y.callsign &&
-         x.exchange == y.exchange && x.pileupCallsigns == y.pileupCallsigns && x.modeId == y.modeId;
-}
-
 }  // namespace voxpile

@@ -27,6 +27,8 @@ class TrainingRunEvent {
     QString exchange;
     QStringList pileupCallsigns;
     QString modeId;
+
+    bool operator==(const Fields&) const = default;
   };
 
   TrainingRunEvent() = default;
@@ -52,7 +54,7 @@ class TrainingRunEvent {
   const QStringList& pileupCallsigns() const { return fields_.pileupCallsigns; }
   const QString& modeId() const { return fields_.modeId; }
 
-  friend bool operator==(const TrainingRunEvent& a, const TrainingRunEvent& b);
+  bool operator==(const TrainingRunEvent&) const = default;
 
  private:
   Fields fields_;

@@ -19,6 +19,8 @@ class TrainingRunMetadata {
     qint64 audioSeed = 0;
     QString appVersion;   // written as the empty text
     QDateTime startedAt;  // kept in UTC
+
+    bool operator==(const Fields&) const = default;
   };
 
   TrainingRunMetadata() = default;
@@ -35,7 +37,7 @@ class TrainingRunMetadata {
   const QDateTime& startedAt() const { return fields_.startedAt; }
   const Fields& fields() const { return fields_; }
 
-  friend bool operator==(const TrainingRunMetadata& a, const TrainingRunMetadata& b);
+  bool operator==(const TrainingRunMetadata&) const = default;
 
  private:
   Fields fields_;

@@ -18,12 +18,20 @@ QString encodeInstant(const QDateTime& instant) {
 
 QDateTime decodeInstant(const QJsonObject& json, const QString& key) {
   const QString text = ordered_json::requireText(json, key);
-  const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
+  const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs).toUTC();
   if (!instant.isValid()) {
     throw RecordDecodeError(
         QStringLiteral("\"%1\" is not an ISO 8601 date-time: %2").arg(key, text).toStdString());
   }
-  return instant.toUTC();
+  // An offset can move an instant written in year 1 or 9999 out of the years an ISO 8601 text
+  // holds, where it could not be written again.
+  const int year = instant.date().year();
+  if (year < 1 || year > 9999) {
+    throw RecordDecodeError(QStringLiteral("\"%1\" is outside the years 1 to 9999 in UTC: %2")
+                                .arg(key, text)
+                                .toStdString());
+  }
+  return instant;
 }
 
 Members members(const TrainingRunReview& review) {
@@ -122,15 +130,6 @@ double TrainingRunReview::qsosPerHour() const {
   // A clock set back during the session gives a negative duration: no meaningful rate either.
   if (seconds <= 0) return 0.0;
   return static_cast<double>(fields_.qsoCount) * 3600.0 / static_cast<double>(seconds);
-}
-
-bool operator==(const TrainingRunReview& a, const TrainingRunReview& b) {
-  const TrainingRunReview::Fields& x = a.fields_;
-  const TrainingRunReview::Fields& y = b.fields_;
-  return x.metadata == y.metadata && x.endedAt == y.endedAt && x.qsoCount == y.qsoCount &&
-         x.correctCount == y.correctCount && x.callsignErrors == y.callsignErrors &&
-         x.exchangeErrors == y.exchangeErrors && x.score == y.score &&
-         x.duplicateCount == y.duplicateCount && x.endReason == y.endReason;
 }
 
 }  // namespace voxpile

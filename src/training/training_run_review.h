@@ -37,6 +37,8 @@ class TrainingRunReview {
     qint64 score = 0;
     qint64 duplicateCount = 0;  // logged QSOs minus unique QSOs
     QString endReason;
+
+    bool operator==(const Fields&) const = default;
   };
 
   TrainingRunReview() = default;
@@ -72,7 +74,7 @@ class TrainingRunReview {
   // QSOs per hour over the duration in whole seconds; 0 when that is under one second.
   double qsosPerHour() const;
 
-  friend bool operator==(const TrainingRunReview& a, const TrainingRunReview& b);
+  bool operator==(const TrainingRunReview&) const = default;
 
  private:
   Fields fields_;

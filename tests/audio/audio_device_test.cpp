@@ -147,10 +147,18 @@ TEST(NullAudioDevice, PlaysClipsOutInRealTimeAndStopsPullingWhenClosed) {
   device->close();
   EXPECT_FALSE(device->isOpen());
   EXPECT_EQ(device->sampleRate(), 0);
-  // Nothing renders the mixer any more: a fade makes no progress.
+  // Nothing renders the mixer any more: its fade makes no progress while the same fade on an open
+  // device runs to its end.
   const MixerVoiceHandle voice = mixer.play(sound, 1.0, true);
   mixer.fadeVolume(voice, 0.0, 20);
-  QTest::qWait(60);
+  Mixer reference;
+  const MixerVoiceHandle referenceVoice =
+      reference.play(reference.createSound(testing::pcmFrom(tenthOfASecond())), 1.0, true);
+  reference.fadeVolume(referenceVoice, 0.0, 20);
+  const std::unique_ptr<AudioDevice> running = makeNullAudioDevice();
+  running->open(reference);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return reference.voiceVolume(referenceVoice) == 0.0; }, 30000));
+  running->close();
   EXPECT_EQ(mixer.voiceVolume(voice), 1.0);
 }
 

@@ -25,8 +25,9 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-// Voice clips in a temporary asset root. Each fixture clip's PCM is its own path followed by '|',
-// so a loaded clip reads back as the list of files it was joined from.
+// Voice clips in a temporary asset root. Each fixture clip's PCM is its own path followed by '|'
+// (twice when that makes the size odd), so a loaded clip reads back as the list of files it was
+// joined from.
 class AudioLoaderTest : public ::testing::Test {
  protected:
   AudioLoaderTest() : realRoot_(AssetStore::root()) { AssetStore::setRootForTesting(dir_.path()); }
@@ -39,17 +40,20 @@ class AudioLoaderTest : public ::testing::Test {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     ASSERT_EQ(out.write(bytes), bytes.size());
   }
+  static QByteArray clipOf(const QString& path) {
+    QByteArray pcm = path.toUtf8() + '|';
+    if (pcm.size() % 2 != 0) pcm += '|';
+    return pcm;
+  }
   void addClips(const QStringList& paths) {
-    for (const QString& path : paths) addFile(path, pcm16ToWav(path.toUtf8() + '|'));
+    for (const QString& path : paths) addFile(path, pcm16ToWav(clipOf(path)));
   }
   void removeClip(const QString& path) {
     ASSERT_TRUE(QFile::remove(dir_.path() + QStringLiteral("/assets/voice/") + path));
   }
 
   static QStringList spoken(const QByteArray& pcm) {
-    QStringList files = QString::fromUtf8(pcm).split(QLatin1Char('|'));
-    files.removeLast();  // after the last separator
-    return files;
+    return QString::fromUtf8(pcm).split(QLatin1Char('|'), Qt::SkipEmptyParts);
   }
   QStringList say(const QString& accent, const AudioPayload& payload) {
     return spoken(waitOrThrow(loader_.loadAudio(accent, payload)));
@@ -133,6 +137,33 @@ TEST_F(AudioLoaderTest, MixedSpellingDrawsOneGroupPerLetterFromThePhonicStream) 
     EXPECT_EQ(reached[u'd'], (std::set<QString>{"ICAO", "Location"}));
   }
   EXPECT_THAT(capture.lines(), IsEmpty());
+}
+
+TEST_F(AudioLoaderTest, SpellingsStartedTogetherDrawInTheOrderTheyWereStarted) {
+  // The callers of a pile-up are loaded at the same time; whichever load finishes first, the
+  // first caller's letters take the first draws, so a seed spells the pile-up the same way.
+  addClips({"US/ICAO/D.wav", "US/Location/D.wav", "US/Alphabet/D.wav"});
+  const QString first = QStringLiteral("D").repeated(12);
+  const QString second = QStringLiteral("D").repeated(20);
+  SessionRandom twin(11);
+  const auto expected = [&twin](qsizetype count) {
+    const QString groups[] = {"ICAO", "Location", "Alphabet"};
+    QStringList files;
+    for (qsizetype i = 0; i < count; ++i) {
+      files.append("US/" + groups[twin.nextPhonicType(3)] + "/D.wav");
+    }
+    return files;
+  };
+  const QStringList firstExpected = expected(first.size());
+  const QStringList secondExpected = expected(second.size());
+
+  loader_.setSessionRandom(std::make_shared<SessionRandom>(11));
+  QCoro::Task<QByteArray> firstLoad =
+      loader_.loadAudio("US", CallsignPayload{first, PhonicType::Mixed});
+  QCoro::Task<QByteArray> secondLoad =
+      loader_.loadAudio("US", CallsignPayload{second, PhonicType::Mixed});
+  EXPECT_EQ(spoken(waitOrThrow(std::move(secondLoad))), secondExpected);
+  EXPECT_EQ(spoken(waitOrThrow(std::move(firstLoad))), firstExpected);
 }
 
 TEST_F(AudioLoaderTest, OperatorVoiceSpellsIcaoWithoutDrawing) {
@@ -229,6 +260,42 @@ TEST_F(AudioLoaderTest, EmptyClipFileIsSilentAndMalformedOneFailsTheLoad) {
         say("US", CallsignPayload{"AK", PhonicType::Standard});
       },
       ::testing::ThrowsMessage<WavFormatError>(::testing::StrEq("Invalid WAV: File too small")));
+}
+
+TEST_F(AudioLoaderTest, AClipOfOddSizeLosesItsLastByteSoTheNextClipsStayAligned) {
+  addClips({"US/ICAO/A.wav", "US/ICAO/B.wav", "JP/Number/1.wav"});
+  addFile("US/ICAO/K.wav", pcm16ToWav(clipOf("US/ICAO/K.wav") + '!'));
+  addFile("Global/Number/1.wav", pcm16ToWav(clipOf("Global/Number/1.wav") + '!'));
+  const struct {
+    QString accent;
+    QString text;
+    QStringList files;
+    QString warned;  // the file named by the warning
+  } cases[] = {
+      {"US", "AKB", {"US/ICAO/A.wav", "US/ICAO/K.wav", "US/ICAO/B.wav"}, "US/ICAO/K.wav"},
+      // The fallback clip is the file that was read, so the warning names it.
+      {"US", "1A", {"Global/Number/1.wav", "US/ICAO/A.wav"}, "Global/Number/1.wav"},
+      {"JP", "1", {"JP/Number/1.wav"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    LogCapture capture;
+    EXPECT_EQ(say(c.accent, CallsignPayload{c.text, PhonicType::Standard}), c.files);
+    const auto warnings = eventsAt(capture, LogLevel::Warning);
+    std::vector<QString> oddSize;
+    for (const LoggedEvent& event : warnings) {
+      if (event.line.contains(u"odd size")) oddSize.push_back(event.line);
+    }
+    if (c.warned.isEmpty()) {
+      EXPECT_THAT(oddSize, IsEmpty());
+      continue;
+    }
+    ASSERT_EQ(oddSize.size(), 1u);
+    const std::string expected = R"(msg="audio clip data has an odd size, last byte dropped" )"
+                                 R"(path=")" +
+                                 c.warned.toStdString() + '"';
+    EXPECT_THAT(oddSize[0].toStdString(), AllOf(HasSubstr(" audio "), HasSubstr(expected)));
+  }
 }
 
 TEST(AudioFallbackPath, FallsBackToOperatorVoiceOrAccentIcaoOnce) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QThreadPool>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "audio/noise_bed.h"
 #include "audio/pcm_samples.h"
 #include "common/manual_scheduler.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -41,7 +43,7 @@ class PlayerOnMixerTest : public ::testing::Test {
 
   void startWithBed(const AudioTrainingProfile& profile) {
     player.setTrainingProfile(profile);
-    QCoro::waitFor(player.startPlay());
+    waitOrThrow(player.startPlay());
     // The bed is decoded on the worker pool before it plays.
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->bedVoice() != 0; }, 10000));
     bed = generateNoiseBedPcm(profile.audioSeed(), profile.crashRate());
@@ -68,7 +70,7 @@ class PlayerOnMixerTest : public ::testing::Test {
 };
 
 TEST_F(PlayerOnMixerTest, ClipsAreHeardInOrderAndAResetCutsTheFirstAndDropsTheSecond) {
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   player.addAudioData(constantClip(1000, 2400));
   player.addAudioData(constantClip(2000, 1200));
   for (float sample : render(2400)) ASSERT_NEAR(sample, 1000 / 32768.0, kTolerance);
@@ -86,7 +88,7 @@ TEST_F(PlayerOnMixerTest, ClipsAreHeardInOrderAndAResetCutsTheFirstAndDropsTheSe
 }
 
 TEST_F(PlayerOnMixerTest, WatchdogEndsAClipWhoseEndNeverComes) {
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   player.addAudioData(constantClip(1000, 24000));  // one second, never rendered
   player.addAudioData(constantClip(2000, 2400));
   scheduler.advance(3999);
@@ -127,12 +129,14 @@ TEST_F(PlayerOnMixerTest, TwoStartsNeverLayerTwoBeds) {
   const auto profile = AudioTrainingProfile::fromDifficulty(3, TrainingDifficulty::Standard);
   player.setTrainingProfile(profile);
   // A second start while the first bed is still being decoded, and another once it plays.
-  QCoro::waitFor(player.startPlay());
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
+  waitOrThrow(player.startPlay());
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine->bedVoice() != 0; }, 10000));
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   ASSERT_TRUE(QTest::qWaitFor([&] { return engine->bedVoice() != 0; }, 10000));
-  QTest::qWait(50);  // a stray second start would have finished decoding by now
+  // A stray second start would be decoding its bed on the worker pool: let it finish and play.
+  QThreadPool::globalInstance()->waitForDone();
+  ManualScheduler::drainEvents();
   bed = generateNoiseBedPcm(profile.audioSeed(), profile.crashRate());
   EXPECT_LT(distanceFromBed(render(4800), 0, profile.noiseBedVolume()), kTolerance);
 

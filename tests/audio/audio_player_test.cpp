@@ -8,6 +8,7 @@
 
 #include "common/manual_scheduler.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -37,7 +38,7 @@ class ScriptedSegment : public AudioSegment {
 };
 
 // Records what the player asks of it; clips whose first byte is 'X' cannot be queued, 'S' cannot
-// start, 'V' get no voice.
+// start, 'V' get no voice, 'F' can be neither stopped nor freed.
 class ScriptedEngine : public AudioEngine {
  public:
   std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm) override {
@@ -57,6 +58,7 @@ class ScriptedEngine : public AudioEngine {
   }
   QCoro::Task<void> stopNoiseBed() override {
     calls << QStringLiteral("bed stop");
+    if (bedStopFails) throw std::runtime_error("bed stuck");
     co_return;
   }
   void fadeNoiseBedVolume(qint64 durationMs, double volume) override {
@@ -71,6 +73,7 @@ class ScriptedEngine : public AudioEngine {
   }
 
   bool initialized = true;
+  bool bedStopFails = false;
   QList<bool> bedStartResults;
   QStringList calls;
   std::vector<ScriptedSegment*> segments;
@@ -85,12 +88,14 @@ void ScriptedSegment::start() {
 QCoro::Task<void> ScriptedSegment::stop() {
   engine_.calls << QStringLiteral("stop %1").arg(QString::fromLatin1(clip_.left(1)));
   voice_ = false;
+  if (clip_.startsWith('F')) throw std::runtime_error("voice stuck");
   co_return;
 }
 
 QCoro::Task<void> ScriptedSegment::dispose() {
   engine_.calls << QStringLiteral("dispose %1").arg(QString::fromLatin1(clip_.left(1)));
   voice_ = false;
+  if (clip_.startsWith('F')) throw std::runtime_error("sound stuck");
   co_return;
 }
 
@@ -123,7 +128,7 @@ class AudioPlayerTest : public ::testing::Test {
 TEST_F(AudioPlayerTest, IgnoresClipsWhileStoppedAndEmptyClipsAlways) {
   player.addAudioData(clipOf('A'));
   EXPECT_TRUE(player.isIdle());
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   player.addAudioData(QByteArray());
   EXPECT_TRUE(player.isIdle());
   player.addAudioData(clipOf('B'));
@@ -137,7 +142,7 @@ TEST_F(AudioPlayerTest, IgnoresClipsWhileStoppedAndEmptyClipsAlways) {
 }
 
 TEST_F(AudioPlayerTest, PlaysClipsOneAfterAnotherAndResetCutsTheQueue) {
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   player.addAudioData(clipOf('A'));
   player.addAudioData(clipOf('B'));
   EXPECT_EQ(callsStartingWith(QStringLiteral("start")), QStringList{QStringLiteral("start A")});
@@ -159,7 +164,7 @@ TEST_F(AudioPlayerTest, PlaysClipsOneAfterAnotherAndResetCutsTheQueue) {
 }
 
 TEST_F(AudioPlayerTest, TimersOfAClipThatWasCutOffDoNotEndItsSuccessor) {
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   player.addAudioData(clipOf('A', 96000));  // watchdog due at 2 s + 3 s
   scheduler.advance(2000);
   player.addAudioData(clipOf('C'), {.isResetCurrentStream = true});  // due at 2 s + 3.1 s
@@ -172,7 +177,7 @@ TEST_F(AudioPlayerTest, TimersOfAClipThatWasCutOffDoNotEndItsSuccessor) {
 
 TEST_F(AudioPlayerTest, WatchdogEndsAClipWhoseEndNeverComes) {
   EXPECT_EQ(AudioPlayer::defaultEstimateDuration(48000), 1'000'000);
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   player.addAudioData(clipOf('A', 48000));  // one second
   player.addAudioData(clipOf('B'));
   scheduler.advance(3999);
@@ -196,7 +201,7 @@ TEST_F(AudioPlayerTest, WatchdogEndsAClipWhoseEndNeverComes) {
 // isIdle() never hang.
 TEST_F(AudioPlayerTest, ClipsThatCannotPlayAreSkippedWithoutStallingTheQueue) {
   LogCapture capture;
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   player.addAudioData(clipOf('A'));
   player.addAudioData(clipOf('X'));
   player.addAudioData(clipOf('S'));
@@ -219,11 +224,38 @@ TEST_F(AudioPlayerTest, ClipsThatCannotPlayAreSkippedWithoutStallingTheQueue) {
               HasSubstr("audio voice could not be allocated, skipping segment"));
 }
 
+// Errors of an engine that cannot stop or free what the player is done with change nothing for
+// the player, but each one is logged.
+TEST_F(AudioPlayerTest, EngineErrorsWhileCleaningUpAreLoggedAndPlayGoesOn) {
+  LogCapture capture;
+  waitOrThrow(player.startPlay());
+  player.addAudioData(clipOf('F'));
+  player.addAudioData(clipOf('B'), {.isResetCurrentStream = true});
+  ManualScheduler::drainEvents();
+  ASSERT_NE(engine->playing(), nullptr);
+  EXPECT_EQ(engine->playing()->clip(), clipOf('B'));
+  engine->bedStopFails = true;
+  player.stopPlay();
+  ManualScheduler::drainEvents();
+  EXPECT_TRUE(player.isIdle());
+
+  const QStringList lines = capture.lines();
+  for (const char* expected : {"failed to stop audio segment", "failed to free audio segment",
+                               "failed to stop noise bed"}) {
+    const QStringList matching = lines.filter(QString::fromLatin1(expected));
+    ASSERT_EQ(matching.size(), 1) << expected;
+    EXPECT_THAT(matching.first().toStdString(), HasSubstr("audio.player")) << expected;
+  }
+  EXPECT_THAT(lines.join(QLatin1Char('\n')).toStdString(), HasSubstr("voice stuck"));
+  EXPECT_THAT(lines.join(QLatin1Char('\n')).toStdString(), HasSubstr("bed stuck"));
+  EXPECT_TRUE(lines.filter(QStringLiteral("unhandled error")).isEmpty());
+}
+
 TEST_F(AudioPlayerTest, WithoutAnEngineEveryClipIsDroppedAndThePlayerStaysIdle) {
   LogCapture capture;
   engine->initialized = false;
   player.setTrainingProfile(AudioTrainingProfile::fromDifficulty(1, TrainingDifficulty::Standard));
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   player.addAudioData(clipOf('A'));
   player.addAudioData(clipOf('B'), {.isMyAudio = true});
   EXPECT_TRUE(player.isIdle());
@@ -239,7 +271,7 @@ TEST_F(AudioPlayerTest, DucksTheBedUnderClipsAndReleasesItWhenTheQueueRunsDry) {
   const auto profile = AudioTrainingProfile::fromDifficulty(5, TrainingDifficulty::Advanced);
   const double bed = profile.noiseBedVolume();
   player.setTrainingProfile(profile);
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   player.addAudioData(clipOf('A'), {.isMyAudio = true});
   player.addAudioData(clipOf('B'));
   finishPlaying();
@@ -252,7 +284,7 @@ TEST_F(AudioPlayerTest, DucksTheBedUnderClipsAndReleasesItWhenTheQueueRunsDry) {
 TEST_F(AudioPlayerTest, EffectsApplyToCallersInQueueingOrderAndNeverToTheOperator) {
   const auto profile = AudioTrainingProfile::fromDifficulty(11, TrainingDifficulty::Advanced);
   player.setTrainingProfile(profile);
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   QByteArray speech(9600, '\0');
   for (int i = 0; i < speech.size(); i += 2) speech[i + 1] = static_cast<char>((i / 2) % 64);
   player.addAudioData(speech);
@@ -276,7 +308,7 @@ TEST_F(AudioPlayerTest, BedStartsOnceAndAFailedStartIsRetriedWithTheNextClip) {
   engine->bedStartResults = {false, true};
   player.setTrainingProfile(profile);
   EXPECT_TRUE(callsStartingWith(QStringLiteral("bed start")).isEmpty());  // stopped: no bed yet
-  QCoro::waitFor(player.startPlay());
+  waitOrThrow(player.startPlay());
   ManualScheduler::drainEvents();
   EXPECT_EQ(callsStartingWith(QStringLiteral("bed start")).size(), 1);
   player.addAudioData(clipOf('A'));  // the failed start is tried again

@@ -4,8 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QTest>
-
+#include "common/manual_scheduler.h"
 #include "support/log_capture.h"
 #include "support/wait.h"
 
@@ -67,7 +66,8 @@ TEST(MixerAudioEngineTest, SegmentPlaysOnceAndAnnouncesItsEnd) {
   std::vector<float> out(400);
   engine.mixer().render(out.data(), 240, 1, 24000);
   EXPECT_GT(out[0], 0.0f);
-  QTest::qWait(20);
+  // The mixer announces the end through the event loop as soon as the render is over.
+  ManualScheduler::drainEvents();
   EXPECT_EQ(ends, 1);
   waitOrThrow(segment->dispose());
 

@@ -8,6 +8,7 @@
 
 #include "common/manual_scheduler.h"
 #include "settings/settings_store.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -18,7 +19,7 @@ class PhonicTypeSettingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    QCoro::waitFor(store_.load());
+    waitOrThrow(store_.load());
   }
 
   QTemporaryDir dir_;

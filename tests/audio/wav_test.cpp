@@ -54,6 +54,11 @@ TEST(WavToPcm, TakesThePayloadOfTheFirstDataChunkOrFailsWithItsMessage) {
       {"data chunk of size 0", riff(kFmt + chunk("data", {})), QByteArray(), nullptr},
       {"data without fmt, trailing bytes ignored", riff(chunk("data", QByteArray(32, 'p')) + "zz"),
        QByteArray(32, 'p'), nullptr},
+      // Whole 16-bit samples only: the odd last byte of a data chunk is dropped.
+      {"data chunk of odd size", riff(kFmt + chunk("data", "abcde") + "\0" + chunk("data", "zz")),
+       QByteArray("abcd"), nullptr},
+      {"data chunk of size 1", riff(kFmt + chunk("data", "a") + QByteArray(16, '\0')), QByteArray(),
+       nullptr},
       {"43 bytes", valid.left(43), std::nullopt, "Invalid WAV: File too small"},
       {"empty", QByteArray(), std::nullopt, "Invalid WAV: File too small"},
       {"no RIFF", noRiff, std::nullopt, "Invalid WAV: Missing RIFF header"},
@@ -72,7 +77,11 @@ TEST(WavToPcm, TakesThePayloadOfTheFirstDataChunkOrFailsWithItsMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.pcm) {
-      EXPECT_EQ(wavToPcmSync(c.wav), *c.pcm);
+      bool dropped = true;
+      EXPECT_EQ(wavToPcmSync(c.wav, &dropped), *c.pcm);
+      const qsizetype claimed =
+          qFromLittleEndian<quint32>(c.wav.constData() + c.wav.indexOf("data") + 4);
+      EXPECT_EQ(dropped, claimed % 2 != 0);
     } else {
       try {
         wavToPcmSync(c.wav);

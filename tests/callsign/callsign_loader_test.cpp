@@ -44,7 +44,7 @@ class CallsignLoaderTest : public ::testing::Test {
 TEST_F(CallsignLoaderTest, KeepsEveryLineRawAndInOrder) {
   writePool(" w1aw \nW1AW\n\n");
   CallsignLoader loader;
-  QCoro::waitFor(loader.loadCallsigns());
+  waitOrThrow(loader.loadCallsigns());
   EXPECT_THAT(loader.callsigns(), ElementsAre(u" w1aw "_s, u"W1AW"_s, u""_s));
   // What the users of the pool do with it: normalised, the first two are the same call.
   EXPECT_EQ(normalizeCallsign(loader.callsigns()[0]), u"W1AW"_s);
@@ -67,7 +67,7 @@ TEST_F(CallsignLoaderTest, SplitsAtEveryKindOfLineBreak) {
   for (const auto& [bytes, expected] : cases) {
     writePool(bytes);
     CallsignLoader loader;
-    QCoro::waitFor(loader.loadCallsigns());
+    waitOrThrow(loader.loadCallsigns());
     EXPECT_THAT(loader.callsigns(), ElementsAreArray(expected)) << bytes.toStdString();
   }
 }
@@ -76,8 +76,8 @@ TEST_F(CallsignLoaderTest, EachLoadAppendsToTheSharedList) {
   writePool("A1A\nB1B");
   CallsignLoader loader;
   QStringList& pool = loader.callsigns();
-  QCoro::waitFor(loader.loadCallsigns());
-  QCoro::waitFor(loader.loadCallsigns());
+  waitOrThrow(loader.loadCallsigns());
+  waitOrThrow(loader.loadCallsigns());
   EXPECT_THAT(pool, ElementsAre(u"A1A"_s, u"B1B"_s, u"A1A"_s, u"B1B"_s));
 }
 
@@ -89,7 +89,7 @@ TEST_F(CallsignLoaderTest, MissingAssetFailsTheLoad) {
 
 TEST(CallsignPoolTest, CommittedPoolHoldsOnlyCallsigns) {
   CallsignLoader loader;
-  QCoro::waitFor(loader.loadCallsigns());
+  waitOrThrow(loader.loadCallsigns());
   const QStringList& pool = loader.callsigns();
   ASSERT_GT(pool.size(), 1000);
   static const QRegularExpression callsign(u"^[A-Z0-9/]+$"_s);

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "callsign/callsign_loader.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -59,7 +60,7 @@ TEST(CallsignTextTest, ExtractPrefixFindsTheLeftmostWpxRun) {
 TEST(CallsignTextTest, ExtractPrefixAgreesWithThePattern) {
   static const QRegularExpression pattern(u"(([0-9][A-Z])|([A-Z]{1,2}))[0-9]+"_s);
   CallsignLoader loader;
-  QCoro::waitFor(loader.loadCallsigns());
+  waitOrThrow(loader.loadCallsigns());
   QStringList inputs = loader.callsigns();
   ASSERT_FALSE(inputs.isEmpty());
   for (const QString& odd : {u"1A2B3C"_s, u"AB/CD12/3"_s, u"Ä1A"_s, u"A١1"_s, u"AAA9"_s, u"9AA9"_s,

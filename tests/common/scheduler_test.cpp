@@ -10,6 +10,7 @@
 
 #include "common/manual_scheduler.h"
 #include "common/qt_scheduler.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -145,7 +146,7 @@ TEST(QtSchedulerTest, SleepResumesOnTheEventLoop) {
   std::vector<qint64> wakes;
   auto& s = Scheduler::system();
   const qint64 start = s.now();
-  const int sum = QCoro::waitFor(sleepyAdd(s, &wakes, 20, 22, 20, 10));
+  const int sum = waitOrThrow(sleepyAdd(s, &wakes, 20, 22, 20, 10));
   EXPECT_EQ(sum, 42);
   ASSERT_EQ(wakes.size(), 2u);
   EXPECT_GE(wakes[0] - start, 19);  // a timer never fires early (allow for clock rounding)

@@ -15,6 +15,9 @@ const QString kRunId = QStringLiteral("run-1");
 class OperationEventHandlerTest : public ::testing::Test {
  protected:
   OperationEventHandlerTest() { waitOrThrow(s.player.startPlay()); }
+  ~OperationEventHandlerTest() override {
+    if (handler) handler->dispose();
+  }
 
   // A run machine in `state` and a handler over it.
   void startIn(std::shared_ptr<const SingleCallRunState> state) {

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 
@@ -26,8 +27,15 @@
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
 #include "support/wait.h"
+#include "training/answer_source.h"
 
 namespace voxpile {
+
+// An answer source that fails on every draw, as a broken source would.
+class FailingSource final : public AnswerSource {
+ public:
+  ContestAnswer generateAnswer() override { throw std::runtime_error("no answer to serve"); }
+};
 
 class SessionServices {
  public:
@@ -47,7 +55,24 @@ class SessionServices {
     settings.setStationCallsign(QStringLiteral("W1AW"));
   }
 
+  // Work still under way (clip reads, database queries of handlers a test left behind) finishes
+  // here, against a stopped player, before the services go away.
+  ~SessionServices() {
+    player.stopPlay();
+    quiesce();
+  }
+
   AppDatabase& database() { return *database_; }
+
+  // Waits until the worker pool has been idle across a few turns of the event loop.
+  static void quiesce() {
+    int quietRounds = 0;
+    for (int round = 0; round < 200 && quietRounds < 3; ++round) {
+      QThreadPool::globalInstance()->waitForDone(1000);
+      settle([] { return false; }, 10);
+      quietRounds = QThreadPool::globalInstance()->activeThreadCount() == 0 ? quietRounds + 1 : 0;
+    }
+  }
 
   // The CQ WPX rules for the station W1AW.
   std::shared_ptr<const ContestType> wpx() {
@@ -67,9 +92,9 @@ class SessionServices {
   }
 
   // Runs the event loop (real time: asset reads and the database work on other threads) until
-  // `done` holds; false after a generous safety limit.
-  static bool settle(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(10000);
+  // `done` holds; false after `limitMs` of real time.
+  static bool settle(const std::function<bool()>& done, int limitMs = 10000) {
+    QDeadlineTimer deadline(limitMs);
     while (!done()) {
       if (deadline.hasExpired()) return false;
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -80,6 +105,19 @@ class SessionServices {
   // Waits until `count` clips have started playing.
   bool heard(int count) {
     return settle([&] { return engine->clips().size() >= count; });
+  }
+  // Plays on in virtual time, giving the asset reads and the database a moment of real time at
+  // every step, until `done` holds; false after ten virtual minutes.
+  bool playUntil(const std::function<bool()>& done) {
+    for (int step = 0; step < 6000; ++step) {
+      if (settle(done, 20)) return true;
+      scheduler.advance(100);
+    }
+    return done();
+  }
+  // Plays on until `count` clips have started.
+  bool playUntilHeard(int count) {
+    return playUntil([&] { return engine->clips().size() >= count; });
   }
   const QByteArray& clip(int index) const { return engine->clips().at(index)->pcm; }
   // Plays on in virtual time until the player has nothing left.

@@ -12,6 +12,7 @@
 #include "db/database_location.h"
 #include "dxcc/dxcc_manager.h"
 #include "dxcc/prefix_row.h"
+#include "support/wait.h"
 
 namespace voxpile {
 
@@ -21,8 +22,8 @@ class TestDxcc {
   explicit TestDxcc(QList<PrefixRow> rows = {})
       : database_([]() -> QCoro::Task<DatabaseBootstrap> { co_return DatabaseBootstrap{}; }),
         manager_(database_) {
-    if (!rows.isEmpty()) QCoro::waitFor(manager_.replacePrefixes(std::move(rows)));
-    QCoro::waitFor(manager_.loadDxcc());
+    if (!rows.isEmpty()) waitOrThrow(manager_.replacePrefixes(std::move(rows)));
+    waitOrThrow(manager_.loadDxcc());
   }
 
   const DxccManager& manager() const { return manager_; }

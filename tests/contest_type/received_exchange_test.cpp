@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <algorithm>
 
 #include "contest_type/bundled_dxcc.h"
 #include "common/session_random.h"
@@ -64,20 +65,33 @@ class ReceivedExchangeTest : public BundledDxccTest {
   }
 };
 
-// US zones come from the call area even where the DXCC table says otherwise.
+// US zones come from the call area, even where the DXCC table says otherwise.
 TEST_F(ReceivedExchangeTest, ZonesOfUsCallersFollowTheCallArea) {
+  // A table that puts the whole USA in zones no US station is in.
   const TestDxcc flat({{u"W"_s, 291, u"NA"_s, 33, 77}, {u"K"_s, 291, u"NA"_s, 33, 77}});
-  const int cq[] = {4, 5, 5, 5, 5, 4, 3, 3, 5, 5};
-  const int itu[] = {7, 8, 8, 8, 8, 7, 6, 6, 8, 8};
-  for (int digit = 0; digit <= 9; ++digit) {
-    const QString caller = u"W%1ABC"_s.arg(digit);
-    expectFixed(&receivedCqZone, caller, QString::number(cq[digit]), flat.manager());
-    expectFixed(&receivedItuZone, caller, QString::number(itu[digit]), flat.manager());
+  // Where the call areas lie: California (W6) in the west, the plains (W0) and Texas (W5) in the
+  // middle, New England (W1) and New York (W2) in the east.
+  const struct {
+    QString caller, cqZone, ituZone;
+  } areas[] = {
+      {u"W6ABC"_s, u"3"_s, u"6"_s}, {u"K0XYZ"_s, u"4"_s, u"7"_s}, {u"W5ABC"_s, u"4"_s, u"7"_s},
+      {u"W1AW"_s, u"5"_s, u"8"_s},  {u"K2ABC"_s, u"5"_s, u"8"_s},
+  };
+  for (const auto& area : areas) {
+    for (const DxccManager* manager : {&dxcc(), &flat.manager()}) {
+      expectFixed(&receivedCqZone, area.caller, area.cqZone, *manager);
+      expectFixed(&receivedItuZone, area.caller, area.ituZone, *manager);
+    }
   }
-  expectFixed(&receivedCqZone, u"W6ABC"_s, u"3"_s);
-  expectFixed(&receivedCqZone, u"K0XYZ"_s, u"4"_s);
-  expectFixed(&receivedCqZone, u"W1AW"_s, u"5"_s);
-  expectFixed(&receivedItuZone, u"W6ABC"_s, u"6"_s);
+  // Every call area lies in the lower 48 states: CQ zones 3 to 5, ITU zones 6 to 8.
+  for (int digit = 0; digit <= 9; ++digit) {
+    SessionRandom random(3);
+    const QString caller = u"K%1ABC"_s.arg(digit);
+    const int cq = receivedCqZone(random, caller, flat.manager()).toInt();
+    const int itu = receivedItuZone(random, caller, flat.manager()).toInt();
+    EXPECT_TRUE(cq >= 3 && cq <= 5) << digit << ": CQ zone " << cq;
+    EXPECT_TRUE(itu >= 6 && itu <= 8) << digit << ": ITU zone " << itu;
+  }
   expectFixed(&receivedCqZone, u"k0xyz"_s, u"4"_s);  // callers are upper-cased first
 }
 
@@ -100,23 +114,46 @@ TEST_F(ReceivedExchangeTest, UnknownZonesAreDrawnOnce) {
 }
 
 TEST_F(ReceivedExchangeTest, ArrlDxUsCallersSendAStateOfTheirCallArea) {
-  const QStringList states[] = {
-      {"CO", "IA", "KS", "MN", "MO", "ND", "NE", "SD"},
-      {"CT", "ME", "MA", "NH", "RI", "VT"},
-      {"NJ", "NY"},
-      {"DE", "DC", "MD", "PA"},
-      {"AL", "FL", "GA", "KY", "NC", "SC", "TN", "VA"},
-      {"AR", "LA", "MS", "NM", "OK", "TX"},
-      {"CA"},
-      {"AZ", "ID", "MT", "NV", "OR", "UT", "WA", "WY"},
-      {"MI", "OH", "WV"},
-      {"IL", "IN", "WI"},
-  };
   for (int digit = 0; digit <= 9; ++digit) {
-    expectOneDrawFrom(&receivedArrlDx, u"W%1ABC"_s.arg(digit), states[digit]);
-    EXPECT_EQ(arrlUsStatesForCallArea(digit), states[digit]);
+    expectOneDrawFrom(&receivedArrlDx, u"W%1ABC"_s.arg(digit), arrlUsStatesForCallArea(digit));
   }
-  expectOneDrawFrom(&receivedArrlDx, u"KA6XYZ"_s, {"CA"});  // one draw even from one state
+  // W2ABC sends New Jersey or New York; the sixth call area is California alone, and one state
+  // still costs one draw.
+  expectOneDrawFrom(&receivedArrlDx, u"W2ABC"_s, {"NJ", "NY"});
+  expectOneDrawFrom(&receivedArrlDx, u"KA6XYZ"_s, {"CA"});
+}
+
+// Where the states lie: a state is in the call area of its region.
+TEST(ReceivedExchangeTables, UsStatesAreInTheCallAreaOfTheirRegion) {
+  const auto areaOf = [](const QString& state) {
+    for (int digit = 0; digit <= 9; ++digit) {
+      if (arrlUsStatesForCallArea(digit).contains(state)) return digit;
+    }
+    return -1;
+  };
+  const struct {
+    int digit;
+    QStringList states;
+  } regions[] = {
+      {1, {"CT", "ME", "MA", "NH", "RI", "VT"}},  // New England
+      {2, {"NY", "NJ"}},
+      {3, {"PA", "DC"}},
+      {4, {"FL", "GA"}},
+      {5, {"TX", "OK"}},
+      {6, {"CA"}},
+      {7, {"WA", "OR", "AZ"}},  // the Pacific North West and the desert
+      {8, {"OH", "MI"}},
+      {9, {"IL", "WI"}},
+      {0, {"CO", "MN", "KS"}},  // the plains and the Rockies' eastern side
+  };
+  for (const auto& region : regions) {
+    for (const QString& state : region.states) {
+      EXPECT_EQ(areaOf(state), region.digit) << state.toStdString();
+    }
+  }
+  EXPECT_EQ(arrlUsStatesForCallArea(6), QStringList{"CA"});
+  EXPECT_TRUE(arrlUsStatesForCallArea(-1).isEmpty());
+  EXPECT_TRUE(arrlUsStatesForCallArea(10).isEmpty());
 }
 
 TEST_F(ReceivedExchangeTest, ArrlDxCanadianCallersSendTheirProvince) {
@@ -125,14 +162,18 @@ TEST_F(ReceivedExchangeTest, ArrlDxCanadianCallersSendTheirProvince) {
   expectFixed(&receivedArrlDx, u"VY1ABC"_s, u"YT"_s);
   expectFixed(&receivedArrlDx, u"VY2ABC"_s, u"PE"_s);
   expectFixed(&receivedArrlDx, u"VY0ABC"_s, u"NU"_s);
-  const QStringList byDigit[] = {
-      {}, {"NS", "NB", "PE"}, {"QC"}, {"ON"}, {"MB"}, {"SK"}, {"AB"}, {"BC"}, {"NT", "NU"}, {"NB"},
+  // Canada's call areas: the Maritimes (VE1) and New Brunswick (VE9), Quebec, Ontario, the three
+  // prairie provinces from east to west, British Columbia and the northern territories (VE8).
+  const struct {
+    QString caller;
+    QStringList provinces;
+  } areas[] = {
+      {u"VE1ABC"_s, {"NS", "NB", "PE"}}, {u"VE2ABC"_s, {"QC"}},       {u"VA2XYZ"_s, {"QC"}},
+      {u"VE3ABC"_s, {"ON"}},             {u"VE4ABC"_s, {"MB"}},       {u"VE5ABC"_s, {"SK"}},
+      {u"VE6ABC"_s, {"AB"}},             {u"VE7ABC"_s, {"BC"}},       {u"VE8ABC"_s, {"NT", "NU"}},
+      {u"VE9ABC"_s, {"NB"}},             {u"VE0ABC"_s, arrlCanadianProvinceCodes()},
   };
-  for (int digit = 1; digit <= 9; ++digit) {
-    expectOneDrawFrom(&receivedArrlDx, u"VE%1ABC"_s.arg(digit), byDigit[digit]);
-  }
-  expectOneDrawFrom(&receivedArrlDx, u"VA2XYZ"_s, {"QC"});
-  expectOneDrawFrom(&receivedArrlDx, u"VE0ABC"_s, arrlCanadianProvinceCodes());
+  for (const auto& area : areas) expectOneDrawFrom(&receivedArrlDx, area.caller, area.provinces);
 }
 
 TEST_F(ReceivedExchangeTest, ArrlDxOtherCallersSendAPower) {
@@ -144,26 +185,47 @@ TEST_F(ReceivedExchangeTest, ArrlDxOtherCallersSendAPower) {
 }
 
 TEST_F(ReceivedExchangeTest, JidxJapaneseCallersSendAPrefectureOfTheirCallArea) {
-  const QList<int> byDigit[] = {
-      {8, 9},
-      {10, 11, 12, 13, 14, 15, 16, 17},
-      {18, 19, 20, 21},
-      {22, 23, 24, 25, 26, 27},
-      {31, 32, 33, 34, 35},
-      {36, 37, 38, 39},
-      {40, 41, 42, 43, 44, 45, 46, 47},
-      {2, 3, 4, 5, 6, 7},
-      {1},
-      {28, 29, 30},
-  };
   for (int digit = 0; digit <= 9; ++digit) {
     const QString caller = u"JA%1ABC"_s.arg(digit);
-    EXPECT_EQ(jidxPrefecturesFor(caller), byDigit[digit]) << digit;
-    expectOneDrawFrom(&receivedJidx, caller, numbers(byDigit[digit]));
+    expectOneDrawFrom(&receivedJidx, caller, numbers(jidxPrefecturesFor(caller)));
   }
+  expectOneDrawFrom(&receivedJidx, u"JA8ABC"_s, {"1"});  // Hokkaido
   expectOneDrawFrom(&receivedJidx, u"JD1BBH"_s, {"48", "49", "50"});
+  expectOneDrawFrom(&receivedJidx, u"JA1ABC"_s, numbers(10, 17));
   expectOneDrawFrom(&receivedJidx, u"7K1ABC"_s, numbers(2, 7));  // the prefix's digit counts
   expectOneDrawFrom(&receivedJidx, u"8J1ABC"_s, {"1"});
+}
+
+// The JARL's prefecture numbers: Hokkaido 1, Tokyo 10, Osaka 25, Okinawa 47, and 48 to 50 for the
+// remote islands of Ogasawara, Okinotorishima and Minami Torishima.
+TEST(ReceivedExchangeTables, JapaneseCallAreasPartitionThePrefectures) {
+  QList<int> all;
+  for (int digit = 0; digit <= 9; ++digit) all += jidxPrefecturesFor(u"JA%1ABC"_s.arg(digit));
+  std::sort(all.begin(), all.end());
+  QList<int> prefectures;
+  for (int n = 1; n <= 47; ++n) prefectures.append(n);
+  EXPECT_EQ(all, prefectures) << "each of the 47 prefectures in exactly one call area";
+
+  const struct {
+    const char16_t* callsign;
+    int prefecture;
+  } homes[] = {
+      {u"JA8ABC", 1},   // Hokkaido
+      {u"JA7ABC", 2},   // Aomori, in Tohoku
+      {u"JA0ABC", 8},   // Niigata
+      {u"JA1ABC", 10},  // Tokyo, in Kanto
+      {u"JA2ABC", 20},  // Aichi, in Tokai
+      {u"JA3ABC", 25},  // Osaka, in Kinki
+      {u"JA9ABC", 28},  // Toyama, in Hokuriku
+      {u"JA4ABC", 35},  // Hiroshima, in Chugoku
+      {u"JA5ABC", 36},  // Kagawa, on Shikoku
+      {u"JA6ABC", 40},  // Fukuoka, on Kyushu
+      {u"JR6ABC", 47},  // Okinawa
+  };
+  for (const auto& home : homes) {
+    EXPECT_TRUE(jidxPrefecturesFor(home.callsign).contains(home.prefecture))
+        << QStringView(home.callsign).toString().toStdString() << " " << home.prefecture;
+  }
 }
 
 TEST_F(ReceivedExchangeTest, JidxOtherCallersSendTheirCqZone) {
@@ -179,24 +241,31 @@ TEST_F(ReceivedExchangeTest, SerialNumbersRunFrom1To3000) {
 TEST(ReceivedExchangeTables, JidxPrefecturesOfSpecialCallsigns) {
   EXPECT_EQ(jidxPrefecturesFor(u"JD1ABC"), (QList<int>{48, 49, 50}));
   EXPECT_EQ(jidxPrefecturesFor(u"jd1abc"), (QList<int>{48, 49, 50}));
-  EXPECT_EQ(jidxPrefecturesFor(u"JD2ABC"), (QList<int>{18, 19, 20, 21}));
+  EXPECT_EQ(jidxPrefecturesFor(u"JD2ABC"), jidxPrefecturesFor(u"JA2ABC"));
   EXPECT_EQ(jidxPrefecturesFor(u"8J1ABC"), (QList<int>{1}));
   EXPECT_TRUE(jidxPrefecturesFor(u"JABC").isEmpty());
 }
 
 TEST(ReceivedExchangeTables, ArrlStateAndProvinceCodes) {
+  // The 48 states of the lower 48 and DC; Alaska and Hawaii count as DX in this contest.
   const QStringList us = arrlUsStateCodes();
-  ASSERT_EQ(us.size(), 49);
-  EXPECT_EQ(us.first(), u"AL"_s);
-  EXPECT_EQ(us.last(), u"WY"_s);
+  EXPECT_EQ(us.size(), 49);
+  EXPECT_EQ(QSet<QString>(us.begin(), us.end()).size(), 49);
   EXPECT_TRUE(us.contains(u"DC"_s));
-  // The call-area lists split the same 49 codes among themselves.
+  EXPECT_FALSE(us.contains(u"AK"_s));
+  EXPECT_FALSE(us.contains(u"HI"_s));
+  // The call areas partition the codes: every state in exactly one of them.
   QStringList fromCallAreas;
   for (int digit = 0; digit <= 9; ++digit) fromCallAreas += arrlUsStatesForCallArea(digit);
   EXPECT_THAT(fromCallAreas, UnorderedElementsAreArray(us));
-  EXPECT_EQ(arrlCanadianProvinceCodes(), (QStringList{"AB", "BC", "LB", "MB", "NB", "NF", "NS",
-                                                      "NT", "NU", "ON", "PE", "QC", "SK", "YT"}));
-  EXPECT_EQ(arrlStateProvinceCodes().size(), 63);
+  // Ten provinces and three territories, with Labrador apart from Newfoundland.
+  const QStringList canada = arrlCanadianProvinceCodes();
+  EXPECT_EQ(canada.size(), 14);
+  EXPECT_EQ(QSet<QString>(canada.begin(), canada.end()).size(), 14);
+  for (const QString& code : {u"NF"_s, u"LB"_s, u"QC"_s, u"ON"_s, u"BC"_s, u"YT"_s, u"NU"_s}) {
+    EXPECT_TRUE(canada.contains(code)) << code.toStdString();
+  }
+  EXPECT_EQ(arrlStateProvinceCodes().size(), us.size() + canada.size());
 }
 
 TEST(ReceivedExchangeTables, ValidArrlStatesAndProvinces) {

@@ -14,6 +14,7 @@
 #include "db/sqlite.h"
 #include "db_test_support.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -160,7 +161,7 @@ class AppDatabaseSchemaTest : public ::testing::Test {
     const QString freshPath = path(u"fresh.sqlite"_s);
     {
       auto db = openDatabase(freshPath);
-      EXPECT_EQ(QCoro::waitFor(db->userVersion()), AppDatabase::kSchemaVersion);
+      EXPECT_EQ(waitOrThrow(db->userVersion()), AppDatabase::kSchemaVersion);
     }
     auto connection = sqlite::Connection::open(freshPath, false);
     QMap<QString, QStringList> shapes;
@@ -198,12 +199,12 @@ TEST_P(AppDatabaseUpgradeTest, KeepsHistoryEmptiesPrefixesAndReachesTheCurrentSh
   buildDatabaseAtVersion(path(), from);
   {
     auto db = openDatabase(path());
-    EXPECT_EQ(QCoro::waitFor(db->userVersion()), 5);
-    QList<QsoTableData> qsos = QCoro::waitFor(db->qsosOfRun(u"run-a"_s));
-    qsos += QCoro::waitFor(db->qsosOfRun(u"run-b"_s));
+    EXPECT_EQ(waitOrThrow(db->userVersion()), 5);
+    QList<QsoTableData> qsos = waitOrThrow(db->qsosOfRun(u"run-a"_s));
+    qsos += waitOrThrow(db->qsosOfRun(u"run-b"_s));
     EXPECT_EQ(qsos, kOldQsos);
-    EXPECT_THAT(QCoro::waitFor(db->allPrefixRows()), IsEmpty());
-    const QList<EventLogTableData> events = QCoro::waitFor(db->eventsOfRun(u"run-a"_s));
+    EXPECT_THAT(waitOrThrow(db->allPrefixRows()), IsEmpty());
+    const QList<EventLogTableData> events = waitOrThrow(db->eventsOfRun(u"run-a"_s));
     if (from >= 2) {
       ASSERT_EQ(events.size(), 1);
       EXPECT_EQ(events[0].elapsedMs, 1500);
@@ -213,8 +214,8 @@ TEST_P(AppDatabaseUpgradeTest, KeepsHistoryEmptiesPrefixesAndReachesTheCurrentSh
     }
     // The new zone columns take values.
     const QList<PrefixTableData> zoned = {prefix(u"DL"_s, 230, u"EU"_s, 14, 28)};
-    QCoro::waitFor(db->replacePrefixRows(zoned));
-    const QList<PrefixTableData> stored = QCoro::waitFor(db->allPrefixRows());
+    waitOrThrow(db->replacePrefixRows(zoned));
+    const QList<PrefixTableData> stored = waitOrThrow(db->allPrefixRows());
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].cqz, 14);
     EXPECT_EQ(stored[0].ituz, 28);
@@ -234,13 +235,13 @@ TEST_F(AppDatabaseSchemaTest, ReopeningAnUpgradedDatabaseChangesNothing) {
   QList<PrefixTableData> storedPrefixes;
   {
     auto db = openDatabase(path());
-    QCoro::waitFor(db->replacePrefixRows(prefixes));
-    storedPrefixes = QCoro::waitFor(db->allPrefixRows());
+    waitOrThrow(db->replacePrefixRows(prefixes));
+    storedPrefixes = waitOrThrow(db->allPrefixRows());
   }
   auto db = openDatabase(path());
-  EXPECT_EQ(QCoro::waitFor(db->userVersion()), 5);
-  EXPECT_EQ(QCoro::waitFor(db->allPrefixRows()), storedPrefixes);
-  EXPECT_EQ(QCoro::waitFor(db->qsosOfRun(u"run-b"_s)), QList<QsoTableData>{kOldQsos[2]});
+  EXPECT_EQ(waitOrThrow(db->userVersion()), 5);
+  EXPECT_EQ(waitOrThrow(db->allPrefixRows()), storedPrefixes);
+  EXPECT_EQ(waitOrThrow(db->qsosOfRun(u"run-b"_s)), QList<QsoTableData>{kOldQsos[2]});
 }
 
 TEST_F(AppDatabaseSchemaTest, EveryOpenMakesTheRunIndexesWithoutTouchingTheVersion) {
@@ -250,7 +251,7 @@ TEST_F(AppDatabaseSchemaTest, EveryOpenMakesTheRunIndexesWithoutTouchingTheVersi
     EXPECT_THAT(indexesOf(connection), IsEmpty());
   }
   const auto openAndCheck = [&] {
-    { EXPECT_EQ(QCoro::waitFor(openDatabase(path())->qsoCountOfRun(u"run-a"_s)), 2); }
+    { EXPECT_EQ(waitOrThrow(openDatabase(path())->qsoCountOfRun(u"run-a"_s)), 2); }
     auto connection = sqlite::Connection::open(path(), false);
     EXPECT_THAT(indexesOf(connection),
                 ElementsAre("event_log_table_run_id_idx", "qso_table_run_id_idx"));
@@ -307,7 +308,7 @@ class AppDatabaseQueriesTest : public ::testing::Test {
   }
   // Runs raw SQL on the same file through a second connection (e.g. to add a trigger).
   void rawExec(const QString& sql) {
-    QCoro::waitFor(db_->userVersion());  // the schema exists from here on
+    waitOrThrow(db_->userVersion());  // the schema exists from here on
     auto connection = sqlite::Connection::open(path_, false);
     connection.exec(sql);
   }
@@ -319,15 +320,15 @@ class AppDatabaseQueriesTest : public ::testing::Test {
 
 TEST_F(AppDatabaseQueriesTest, InsertReturnsTheStoredRowAndRunsAreKeptApart) {
   QSignalSpy changes(db_.get(), &AppDatabase::tableChanged);
-  EXPECT_EQ(QCoro::waitFor(db_->qsoCountOfRun(u"run-a"_s)), 0);
+  EXPECT_EQ(waitOrThrow(db_->qsoCountOfRun(u"run-a"_s)), 0);
 
   const QsoTableData first = qso(u"run-a"_s, 5, u"DL1XYZ"_s);
   QsoTableData ignoredId = qso(u"run-b"_s, 6, u"F5AB"_s, u"F5ABC"_s);
   ignoredId.id = 999;
-  const std::optional<QsoTableData> a = QCoro::waitFor(db_->insertQso(first));
-  const std::optional<QsoTableData> b = QCoro::waitFor(db_->insertQso(ignoredId));
+  const std::optional<QsoTableData> a = waitOrThrow(db_->insertQso(first));
+  const std::optional<QsoTableData> b = waitOrThrow(db_->insertQso(ignoredId));
   const std::optional<QsoTableData> c =
-      QCoro::waitFor(db_->insertQso(qso(u"run-a"_s, 9, u"JA1AA"_s)));
+      waitOrThrow(db_->insertQso(qso(u"run-a"_s, 9, u"JA1AA"_s)));
   ASSERT_TRUE(a && b && c);
   EXPECT_GT(a->id, 0);
   EXPECT_EQ(withoutId(*a), first);
@@ -336,11 +337,11 @@ TEST_F(AppDatabaseQueriesTest, InsertReturnsTheStoredRowAndRunsAreKeptApart) {
   EXPECT_LT(a->id, b->id);
   EXPECT_LT(b->id, c->id);
 
-  EXPECT_EQ(QCoro::waitFor(db_->qsosOfRun(u"run-a"_s)), (QList<QsoTableData>{*a, *c}));
-  EXPECT_EQ(QCoro::waitFor(db_->qsosOfRun(u"run-b"_s)), QList<QsoTableData>{*b});
-  EXPECT_EQ(QCoro::waitFor(db_->qsoCountOfRun(u"run-a"_s)), 2);
-  EXPECT_EQ(QCoro::waitFor(db_->qsoCountOfRun(u"run-new"_s)), 0);
-  EXPECT_THAT(QCoro::waitFor(db_->qsosOfRun(u"run-new"_s)), IsEmpty());
+  EXPECT_EQ(waitOrThrow(db_->qsosOfRun(u"run-a"_s)), (QList<QsoTableData>{*a, *c}));
+  EXPECT_EQ(waitOrThrow(db_->qsosOfRun(u"run-b"_s)), QList<QsoTableData>{*b});
+  EXPECT_EQ(waitOrThrow(db_->qsoCountOfRun(u"run-a"_s)), 2);
+  EXPECT_EQ(waitOrThrow(db_->qsoCountOfRun(u"run-new"_s)), 0);
+  EXPECT_THAT(waitOrThrow(db_->qsosOfRun(u"run-new"_s)), IsEmpty());
   // Each insert is announced once, on the loop.
   ASSERT_EQ(changes.size(), 3);
   for (const QList<QVariant>& args : changes) EXPECT_EQ(args.at(0).toString(), u"qso_table"_s);
@@ -351,8 +352,8 @@ TEST_F(AppDatabaseQueriesTest, InsertThatStoresNoRowGivesNothingAndAnnouncesNoth
       u"CREATE TRIGGER skip_test BEFORE INSERT ON qso_table WHEN NEW.callsign = 'SKIP' "
       "BEGIN SELECT RAISE(IGNORE); END"_s);
   QSignalSpy changes(db_.get(), &AppDatabase::tableChanged);
-  EXPECT_EQ(QCoro::waitFor(db_->insertQso(qso(u"run-a"_s, 1, u"SKIP"_s))), std::nullopt);
-  EXPECT_EQ(QCoro::waitFor(db_->qsoCountOfRun(u"run-a"_s)), 0);
+  EXPECT_EQ(waitOrThrow(db_->insertQso(qso(u"run-a"_s, 1, u"SKIP"_s))), std::nullopt);
+  EXPECT_EQ(waitOrThrow(db_->qsoCountOfRun(u"run-a"_s)), 0);
   EXPECT_EQ(changes.size(), 0);
 }
 
@@ -360,23 +361,23 @@ TEST_F(AppDatabaseQueriesTest, QsosByTimeAreOrderedByTimeThenInsertion) {
   QList<QsoTableData> stored;
   for (const auto& [t, call] : {std::pair{30, u"A1"_s}, std::pair{10, u"B2"_s},
                                 std::pair{20, u"C3"_s}, std::pair{10, u"D4"_s}}) {
-    stored.append(*QCoro::waitFor(db_->insertQso(qso(u"run-a"_s, t, call))));
+    stored.append(*waitOrThrow(db_->insertQso(qso(u"run-a"_s, t, call))));
   }
-  QCoro::waitFor(db_->insertQso(qso(u"run-b"_s, 1, u"OTHER"_s)));
-  EXPECT_EQ(QCoro::waitFor(db_->qsosOfRunByTime(u"run-a"_s)),
+  waitOrThrow(db_->insertQso(qso(u"run-b"_s, 1, u"OTHER"_s)));
+  EXPECT_EQ(waitOrThrow(db_->qsosOfRunByTime(u"run-a"_s)),
             (QList<QsoTableData>{stored[1], stored[3], stored[2], stored[0]}));
-  EXPECT_EQ(QCoro::waitFor(db_->qsosOfRun(u"run-a"_s)), stored);
+  EXPECT_EQ(waitOrThrow(db_->qsosOfRun(u"run-a"_s)), stored);
 }
 
 TEST_F(AppDatabaseQueriesTest, EventsAreStoredTogetherWithOneTimestampAndReadInIdOrder) {
   QSignalSpy changes(db_.get(), &AppDatabase::tableChanged);
   const qint64 before = QDateTime::currentMSecsSinceEpoch();
-  QCoro::waitFor(
+  waitOrThrow(
       db_->insertEvents({event(u"run-a"_s, 300), event(u"run-b"_s, 100), event(u"run-a"_s, 100)}));
-  QCoro::waitFor(db_->insertEvents({event(u"run-a"_s, 50)}));
+  waitOrThrow(db_->insertEvents({event(u"run-a"_s, 50)}));
   const qint64 after = QDateTime::currentMSecsSinceEpoch();
 
-  const QList<EventLogTableData> events = QCoro::waitFor(db_->eventsOfRun(u"run-a"_s));
+  const QList<EventLogTableData> events = waitOrThrow(db_->eventsOfRun(u"run-a"_s));
   ASSERT_EQ(events.size(), 3);
   EXPECT_EQ(events[0].elapsedMs, 300);
   EXPECT_EQ(events[1].elapsedMs, 100);
@@ -385,7 +386,7 @@ TEST_F(AppDatabaseQueriesTest, EventsAreStoredTogetherWithOneTimestampAndReadInI
   EXPECT_LT(events[1].id, events[2].id);
   EXPECT_EQ(events[0].payload, u"{\"at\":300}"_s);
   EXPECT_EQ(events[0].eventType, u"answer"_s);
-  const QList<EventLogTableData> other = QCoro::waitFor(db_->eventsOfRun(u"run-b"_s));
+  const QList<EventLogTableData> other = waitOrThrow(db_->eventsOfRun(u"run-b"_s));
   ASSERT_EQ(other.size(), 1);
   // Rows written together share one creation time.
   EXPECT_EQ(events[0].createdAtUtc, events[1].createdAtUtc);
@@ -402,8 +403,8 @@ TEST_F(AppDatabaseQueriesTest, AFailingRowLeavesNoneOfItsBatchAndTheErrorReaches
       "CREATE TRIGGER fail_prefixes BEFORE INSERT ON prefix_table "
       "WHEN NEW.call = 'BOOM' BEGIN SELECT RAISE(ABORT, 'prefix rejected'); END"_s);
   const QList<PrefixTableData> original = {prefix(u"DL"_s, 230, u"EU"_s, 14, 28)};
-  QCoro::waitFor(db_->replacePrefixRows(original));
-  const QList<PrefixTableData> before = QCoro::waitFor(db_->allPrefixRows());
+  waitOrThrow(db_->replacePrefixRows(original));
+  const QList<PrefixTableData> before = waitOrThrow(db_->allPrefixRows());
   QSignalSpy changes(db_.get(), &AppDatabase::tableChanged);
 
   try {
@@ -413,25 +414,25 @@ TEST_F(AppDatabaseQueriesTest, AFailingRowLeavesNoneOfItsBatchAndTheErrorReaches
   } catch (const DatabaseError& error) {
     EXPECT_THAT(error.what(), ::testing::HasSubstr("event rejected"));
   }
-  EXPECT_THAT(QCoro::waitFor(db_->eventsOfRun(u"run-a"_s)), IsEmpty());
+  EXPECT_THAT(waitOrThrow(db_->eventsOfRun(u"run-a"_s)), IsEmpty());
 
   EXPECT_THROW(dbtest::waitOrThrow(db_->replacePrefixRows(
                    {prefix(u"F"_s, 227, u"EU"_s, 14, 27), prefix(u"BOOM"_s, 1, u"EU"_s, 1, 1)})),
                DatabaseError);
-  EXPECT_EQ(QCoro::waitFor(db_->allPrefixRows()), before);
+  EXPECT_EQ(waitOrThrow(db_->allPrefixRows()), before);
   EXPECT_EQ(changes.size(), 0);
 
   // The connection is usable after a failed transaction.
-  QCoro::waitFor(db_->insertEvents({event(u"run-a"_s, 4)}));
-  EXPECT_EQ(QCoro::waitFor(db_->eventsOfRun(u"run-a"_s)).size(), 1);
+  waitOrThrow(db_->insertEvents({event(u"run-a"_s, 4)}));
+  EXPECT_EQ(waitOrThrow(db_->eventsOfRun(u"run-a"_s)).size(), 1);
 }
 
 TEST_F(AppDatabaseQueriesTest, ReplacingPrefixesSwapsTheWholeTableAndAnEmptyListIsIgnored) {
   QSignalSpy changes(db_.get(), &AppDatabase::tableChanged);
-  QCoro::waitFor(db_->replacePrefixRows({prefix(u"DL"_s, 230, u"EU"_s, 14, 28),
+  waitOrThrow(db_->replacePrefixRows({prefix(u"DL"_s, 230, u"EU"_s, 14, 28),
                                          prefix(u"VK"_s, 150, u"OC"_s, std::nullopt, 59),
                                          prefix(u"3Y"_s, 24, u"AN"_s, 38, std::nullopt)}));
-  const QList<PrefixTableData> first = QCoro::waitFor(db_->allPrefixRows());
+  const QList<PrefixTableData> first = waitOrThrow(db_->allPrefixRows());
   ASSERT_EQ(first.size(), 3);
   EXPECT_EQ(first[1], (PrefixTableData{first[1].id, u"VK"_s, 150, u"OC"_s, std::nullopt, 59}));
   EXPECT_EQ(first[2].cqz, 38);
@@ -439,15 +440,15 @@ TEST_F(AppDatabaseQueriesTest, ReplacingPrefixesSwapsTheWholeTableAndAnEmptyList
 
   PrefixTableData replacement = prefix(u"JA"_s, 339, u"AS"_s, 25, 45);
   replacement.id = first[0].id;  // ids given by callers are ignored
-  QCoro::waitFor(db_->replacePrefixRows({replacement}));
-  const QList<PrefixTableData> second = QCoro::waitFor(db_->allPrefixRows());
+  waitOrThrow(db_->replacePrefixRows({replacement}));
+  const QList<PrefixTableData> second = waitOrThrow(db_->allPrefixRows());
   ASSERT_EQ(second.size(), 1);
   EXPECT_GT(second[0].id, first[2].id);
   replacement.id = second[0].id;
   EXPECT_EQ(second[0], replacement);
 
-  QCoro::waitFor(db_->replacePrefixRows({}));
-  EXPECT_EQ(QCoro::waitFor(db_->allPrefixRows()), second);
+  waitOrThrow(db_->replacePrefixRows({}));
+  EXPECT_EQ(waitOrThrow(db_->allPrefixRows()), second);
   ASSERT_EQ(changes.size(), 2);
   EXPECT_EQ(changes.at(0).at(0).toString(), u"prefix_table"_s);
 }
@@ -472,23 +473,23 @@ TEST_F(AppDatabaseQueriesTest, QueriesIssuedBeforeTheLocationIsKnownWaitForOneOp
   EXPECT_FALSE(QFile::exists(path));
 
   located.finish();
-  EXPECT_TRUE(QCoro::waitFor(std::move(insert)).has_value());
-  EXPECT_EQ(QCoro::waitFor(std::move(count)), 1);
+  EXPECT_TRUE(waitOrThrow(std::move(insert)).has_value());
+  EXPECT_EQ(waitOrThrow(std::move(count)), 1);
   EXPECT_EQ(locateCalls, 1);
   EXPECT_TRUE(QFile::exists(path));
-  EXPECT_FALSE(QCoro::waitFor(db.isInMemory()));
+  EXPECT_FALSE(waitOrThrow(db.isInMemory()));
 }
 
 TEST(AppDatabaseInMemoryTest, WithoutAPathTheDatabaseLivesInMemory) {
   auto db = openDatabase(std::nullopt);
-  EXPECT_TRUE(QCoro::waitFor(db->isInMemory()));
+  EXPECT_TRUE(waitOrThrow(db->isInMemory()));
   const std::optional<QsoTableData> row =
-      QCoro::waitFor(db->insertQso(qso(u"run-a"_s, 3, u"DL1XYZ"_s)));
+      waitOrThrow(db->insertQso(qso(u"run-a"_s, 3, u"DL1XYZ"_s)));
   ASSERT_TRUE(row.has_value());
-  EXPECT_EQ(QCoro::waitFor(db->qsosOfRun(u"run-a"_s)), QList<QsoTableData>{*row});
-  EXPECT_EQ(QCoro::waitFor(db->userVersion()), 5);
-  QCoro::waitFor(db->replacePrefixRows({prefix(u"DL"_s, 230, u"EU"_s, 14, 28)}));
-  EXPECT_EQ(QCoro::waitFor(db->allPrefixRows()).size(), 1);
+  EXPECT_EQ(waitOrThrow(db->qsosOfRun(u"run-a"_s)), QList<QsoTableData>{*row});
+  EXPECT_EQ(waitOrThrow(db->userVersion()), 5);
+  waitOrThrow(db->replacePrefixRows({prefix(u"DL"_s, 230, u"EU"_s, 14, 28)}));
+  EXPECT_EQ(waitOrThrow(db->allPrefixRows()).size(), 1);
 }
 
 TEST(AppDatabaseRowTest, QsoJsonUsesTheFieldNamesAndRoundTrips) {
@@ -521,31 +522,31 @@ class AppDatabaseLiveQueryTest : public AppDatabaseQueriesTest {
   }
   // Lets every query queued so far finish and deliver.
   void settle() {
-    QCoro::waitFor(db_->userVersion());
+    waitOrThrow(db_->userVersion());
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   }
 };
 
 TEST_F(AppDatabaseLiveQueryTest, DeliversTheRowsAtStartAndAfterEveryWrite) {
-  const QsoTableData first = *QCoro::waitFor(db_->insertQso(qso(u"run-a"_s, 1, u"DL1XYZ"_s)));
+  const QsoTableData first = *waitOrThrow(db_->insertQso(qso(u"run-a"_s, 1, u"DL1XYZ"_s)));
   std::unique_ptr<QsoRunWatch> watch = db_->watchQsosOfRun(u"run-a"_s);
   auto deliveries = record(*watch);
   ASSERT_TRUE(spinUntil([&] { return deliveries->size() == 1; }));
   EXPECT_EQ(deliveries->at(0), QList<QsoTableData>{first});
 
-  const QsoTableData second = *QCoro::waitFor(db_->insertQso(qso(u"run-a"_s, 2, u"F5AB"_s)));
+  const QsoTableData second = *waitOrThrow(db_->insertQso(qso(u"run-a"_s, 2, u"F5AB"_s)));
   ASSERT_TRUE(spinUntil([&] { return deliveries->size() == 2; }));
   EXPECT_EQ(deliveries->at(1), (QList<QsoTableData>{first, second}));
 
   // Writes made while a query runs are folded in; the last delivery shows the last write.
-  QCoro::waitFor(db_->insertQso(qso(u"run-b"_s, 3, u"JA1AA"_s)));
-  const QsoTableData third = *QCoro::waitFor(db_->insertQso(qso(u"run-a"_s, 4, u"VK2AB"_s)));
+  waitOrThrow(db_->insertQso(qso(u"run-b"_s, 3, u"JA1AA"_s)));
+  const QsoTableData third = *waitOrThrow(db_->insertQso(qso(u"run-a"_s, 4, u"VK2AB"_s)));
   ASSERT_TRUE(spinUntil([&] { return deliveries->last().size() == 3; }));
   settle();
   EXPECT_EQ(deliveries->last(), (QList<QsoTableData>{first, second, third}));
   // Writes to other tables do not re-run it.
   const qsizetype delivered = deliveries->size();
-  QCoro::waitFor(db_->insertEvents({event(u"run-a"_s, 1)}));
+  waitOrThrow(db_->insertEvents({event(u"run-a"_s, 1)}));
   settle();
   EXPECT_EQ(deliveries->size(), delivered);
 }
@@ -556,7 +557,7 @@ TEST_F(AppDatabaseLiveQueryTest, NothingIsDeliveredAfterCancelOrDestruction) {
   ASSERT_TRUE(spinUntil([&] { return deliveries->size() == 1; }));
   watch->cancel();
   EXPECT_TRUE(watch->isCancelled());
-  QCoro::waitFor(db_->insertQso(qso(u"run-a"_s, 1, u"DL1XYZ"_s)));
+  waitOrThrow(db_->insertQso(qso(u"run-a"_s, 1, u"DL1XYZ"_s)));
   settle();
   EXPECT_EQ(deliveries->size(), 1);
 

@@ -15,6 +15,7 @@
 #include "db/sqlite.h"
 #include "db_test_support.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -78,7 +79,7 @@ TEST_F(DatabaseLocationTest, WritableFirstRootHoldsTheDatabase) {
   LogCapture capture;
   const QString root = sandbox(u"appdata"_s);
   const DatabaseBootstrap result =
-      QCoro::waitFor(locator({root, sandbox(u"temp"_s)})->ensureDatabaseReady());
+      waitOrThrow(locator({root, sandbox(u"temp"_s)})->ensureDatabaseReady());
   EXPECT_EQ(result, (DatabaseBootstrap{root + u"/db"_s, root + u"/db/voxpile_database.sqlite"_s, 0,
                                        std::nullopt, std::nullopt}));
   EXPECT_TRUE(QFileInfo(root + u"/db"_s).isDir());
@@ -94,7 +95,7 @@ TEST_F(DatabaseLocationTest, UnusableRootFallsBackToTheNextWithAWarning) {
   LogCapture capture;
   const QString bad = unusableRoot();
   const QString fallback = sandbox(u"temp"_s);
-  const DatabaseBootstrap result = QCoro::waitFor(locator({bad, fallback})->ensureDatabaseReady());
+  const DatabaseBootstrap result = waitOrThrow(locator({bad, fallback})->ensureDatabaseReady());
   EXPECT_EQ(result.fallbackIndex, 1);
   EXPECT_EQ(result.databasePath, fallback + u"/db/voxpile_database.sqlite"_s);
   EXPECT_EQ(result.warning, u"History is stored in a fallback folder: "_s + fallback + u"/db"_s);
@@ -110,7 +111,7 @@ TEST_F(DatabaseLocationTest, WithoutAWritableRootHistoryLivesInMemory) {
   LogCapture capture;
   const QString bad = unusableRoot();
   const DatabaseBootstrap result =
-      QCoro::waitFor(locator({bad, bad + u"2"_s})->ensureDatabaseReady());
+      waitOrThrow(locator({bad, bad + u"2"_s})->ensureDatabaseReady());
   EXPECT_EQ(result,
             (DatabaseBootstrap{std::nullopt, std::nullopt, -1, std::nullopt,
                                u"History is unavailable: no writable data folder was found."_s}));
@@ -122,7 +123,7 @@ TEST_F(DatabaseLocationTest, WithoutAWritableRootHistoryLivesInMemory) {
   AppDatabase db([&result]() -> QCoro::Task<DatabaseBootstrap> {
     return dbtest::bootstrapAt(result.databasePath);
   });
-  EXPECT_TRUE(QCoro::waitFor(db.isInMemory()));
+  EXPECT_TRUE(waitOrThrow(db.isInMemory()));
 }
 
 TEST_F(DatabaseLocationTest, EveryCallGetsTheResultOfTheFirst) {
@@ -131,9 +132,9 @@ TEST_F(DatabaseLocationTest, EveryCallGetsTheResultOfTheFirst) {
   // Both start before either has finished.
   QCoro::Task<DatabaseBootstrap> first = once->ensureDatabaseReady();
   QCoro::Task<DatabaseBootstrap> second = once->ensureDatabaseReady();
-  const DatabaseBootstrap a = QCoro::waitFor(std::move(first));
-  const DatabaseBootstrap b = QCoro::waitFor(std::move(second));
-  const DatabaseBootstrap c = QCoro::waitFor(once->ensureDatabaseReady());
+  const DatabaseBootstrap a = waitOrThrow(std::move(first));
+  const DatabaseBootstrap b = waitOrThrow(std::move(second));
+  const DatabaseBootstrap c = waitOrThrow(once->ensureDatabaseReady());
   EXPECT_EQ(a, b);
   EXPECT_EQ(a, c);
   EXPECT_EQ(rootCalls_, 1);
@@ -159,7 +160,7 @@ TEST_F(DatabaseLocationTest, LegacyDatabaseWithItsWalIsCopiedAndLeftInPlace) {
 
   const QString root = sandbox(u"appdata"_s);
   const DatabaseBootstrap result =
-      QCoro::waitFor(locator({root}, documents())->ensureDatabaseReady());
+      waitOrThrow(locator({root}, documents())->ensureDatabaseReady());
   EXPECT_EQ(result.migratedFrom, legacyPath());
   EXPECT_EQ(result.warning, std::nullopt);
   EXPECT_EQ(markerOf(*result.databasePath), u"only in the wal"_s);
@@ -179,7 +180,7 @@ TEST_F(DatabaseLocationTest, MigrationCopiesTheCompanionsThatExist) {
   QDir().mkpath(sandbox(u"new"_s));
   writeFile(target + u"-shm"_s, "stale shm of an earlier database");
 
-  const LegacyMigration migration = QCoro::waitFor(migrateLegacyDatabase(target, documents()));
+  const LegacyMigration migration = waitOrThrow(migrateLegacyDatabase(target, documents()));
   EXPECT_EQ(migration, (LegacyMigration{legacyPath(), std::nullopt}));
   EXPECT_EQ(readFile(target), "main bytes");
   EXPECT_EQ(readFile(target + u"-wal"_s), "wal bytes");
@@ -192,14 +193,14 @@ TEST_F(DatabaseLocationTest, MigrationHasNothingToDoWithoutALegacyFileOrWithAnEx
   const QString target = sandbox(u"new/voxpile_database.sqlite"_s);
   QDir().mkpath(sandbox(u"new"_s));
   // No documents folder, and a documents folder without a legacy database.
-  EXPECT_EQ(QCoro::waitFor(migrateLegacyDatabase(target, std::nullopt)), LegacyMigration{});
-  EXPECT_EQ(QCoro::waitFor(migrateLegacyDatabase(target, documents())), LegacyMigration{});
+  EXPECT_EQ(waitOrThrow(migrateLegacyDatabase(target, std::nullopt)), LegacyMigration{});
+  EXPECT_EQ(waitOrThrow(migrateLegacyDatabase(target, documents())), LegacyMigration{});
   EXPECT_FALSE(QFile::exists(target));
   // An existing target is never overwritten.
   makeLegacyDir();
   writeFile(legacyPath(), "legacy");
   writeFile(target, "current");
-  EXPECT_EQ(QCoro::waitFor(migrateLegacyDatabase(target, documents())), LegacyMigration{});
+  EXPECT_EQ(waitOrThrow(migrateLegacyDatabase(target, documents())), LegacyMigration{});
   EXPECT_EQ(readFile(target), "current");
 }
 
@@ -211,7 +212,7 @@ TEST_F(DatabaseLocationTest, ExistingDatabaseWinsOverTheLegacyOne) {
   writeMarkerDatabase(root + u"/db/voxpile_database.sqlite"_s, u"current"_s);
 
   const DatabaseBootstrap result =
-      QCoro::waitFor(locator({root}, documents())->ensureDatabaseReady());
+      waitOrThrow(locator({root}, documents())->ensureDatabaseReady());
   EXPECT_EQ(result, (DatabaseBootstrap{root + u"/db"_s, root + u"/db/voxpile_database.sqlite"_s, 0,
                                        std::nullopt, std::nullopt}));
   EXPECT_EQ(markerOf(*result.databasePath), u"current"_s);
@@ -225,7 +226,7 @@ TEST_F(DatabaseLocationTest, FailedMigrationKeepsWhatWasCopiedAndWarns) {
   const QString root = sandbox(u"appdata"_s);
 
   const DatabaseBootstrap result =
-      QCoro::waitFor(locator({root}, documents())->ensureDatabaseReady());
+      waitOrThrow(locator({root}, documents())->ensureDatabaseReady());
   EXPECT_EQ(result.migratedFrom, legacyPath());
   ASSERT_TRUE(result.warning.has_value());
   EXPECT_TRUE(result.warning->startsWith(u"Could not migrate the existing history: "_s))
@@ -250,7 +251,7 @@ TEST_F(DatabaseLocationTest, UnreadableDatabaseIsKeptAsideAndReplacedByAFreshOne
   writeFile(path, garbage);
   writeFile(path + u"-wal"_s, garbageWal);
 
-  const DatabaseBootstrap result = QCoro::waitFor(locator({bad, root})->ensureDatabaseReady());
+  const DatabaseBootstrap result = waitOrThrow(locator({bad, root})->ensureDatabaseReady());
   ASSERT_EQ(result.databasePath, path);
   ASSERT_TRUE(result.warning.has_value());
   const QStringList lines = result.warning->split(u'\n');
@@ -282,8 +283,8 @@ TEST_F(DatabaseLocationTest, UnreadableDatabaseIsKeptAsideAndReplacedByAFreshOne
   QsoTableData row;
   row.runId = u"run-a"_s;
   row.callsign = u"DL1XYZ"_s;
-  ASSERT_TRUE(QCoro::waitFor(db.insertQso(row)).has_value());
-  EXPECT_EQ(QCoro::waitFor(db.qsoCountOfRun(u"run-a"_s)), 1);
+  ASSERT_TRUE(waitOrThrow(db.insertQso(row)).has_value());
+  EXPECT_EQ(waitOrThrow(db.qsoCountOfRun(u"run-a"_s)), 1);
   EXPECT_EQ(readFile(kept), garbage);
 }
 
@@ -298,7 +299,7 @@ TEST_F(DatabaseLocationTest, DatabaseWithDamagedPagesIsKeptAsideToo) {
   damaged.replace(100, 3996, QByteArray(3996, char(0xff)));
   writeFile(path, damaged);
 
-  const DatabaseBootstrap result = QCoro::waitFor(locator({root})->ensureDatabaseReady());
+  const DatabaseBootstrap result = waitOrThrow(locator({root})->ensureDatabaseReady());
   const QString prefix = u"The history database could not be opened; it was kept as "_s;
   ASSERT_TRUE(result.warning.has_value());
   ASSERT_TRUE(result.warning->startsWith(prefix)) << result.warning->toStdString();
@@ -310,13 +311,13 @@ TEST_F(DatabaseLocationTest, DatabaseWithDamagedPagesIsKeptAsideToo) {
 
 TEST_F(DatabaseLocationTest, PrepareDirectoryCreatesParentsAndLeavesNoProbe) {
   const QString nested = sandbox(u"a/b/c"_s);
-  EXPECT_EQ(QCoro::waitFor(prepareDirectory(nested)), WritableDirectory{nested});
+  EXPECT_EQ(waitOrThrow(prepareDirectory(nested)), WritableDirectory{nested});
   EXPECT_TRUE(QFileInfo(nested).isDir());
   EXPECT_THAT(QDir(nested).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               IsEmpty());
   const QString underFile = unusableRoot();
-  EXPECT_EQ(QCoro::waitFor(prepareDirectory(underFile)), std::nullopt);
-  EXPECT_EQ(QCoro::waitFor(prepareDirectory(sandbox(u"plain-file"_s))), std::nullopt);
+  EXPECT_EQ(waitOrThrow(prepareDirectory(underFile)), std::nullopt);
+  EXPECT_EQ(waitOrThrow(prepareDirectory(sandbox(u"plain-file"_s))), std::nullopt);
 }
 
 TEST_F(DatabaseLocationTest, DescribesWhatIsFoundAtAPath) {

@@ -10,6 +10,7 @@
 #include "dxcc/dxcc_table.h"
 #include "dxcc/prefix_row_printer.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -40,12 +41,12 @@ class DxccManagerTest : public ::testing::Test {
   QString path() const { return dir_.path() + u"/prefix.sqlite"_s; }
 
   void storeCache(QList<PrefixTableData> rows) {
-    QCoro::waitFor(database_.replacePrefixRows(std::move(rows)));
+    waitOrThrow(database_.replacePrefixRows(std::move(rows)));
   }
 
   QList<PrefixRow> cachedRows() {
     QList<PrefixRow> rows;
-    for (const PrefixTableData& stored : QCoro::waitFor(database_.allPrefixRows())) {
+    for (const PrefixTableData& stored : waitOrThrow(database_.allPrefixRows())) {
       rows.append(PrefixRow{stored.call, stored.dxccId, stored.continent, stored.cqz, stored.ituz});
     }
     return rows;
@@ -82,8 +83,17 @@ const QList<Expected> kUnknown = {
     {u"W1AW"_s, -1, u""_s, std::nullopt, std::nullopt},
 };
 
+// Where the stations are: DXCC entity numbers and zones as the ARRL and CQ magazine give them.
 const QList<Expected> kBundledLookups = {
     {u"W1AW"_s, 291, u"NA"_s, 5, 8},
+    {u"W6ABC"_s, 291, u"NA"_s, 3, 6},      // California
+    {u"KH6ABC"_s, 110, u"OC"_s, 31, 61},   // Hawaii: KH6 before K
+    {u"KL7ABC"_s, 6, u"NA"_s, 1, 1},       // Alaska: KL7 falls back to KL
+    {u"RA3ABC"_s, 54, u"EU"_s, 16, 29},    // European Russia: RA3 falls back to R
+    {u"DL1ABC"_s, 230, u"EU"_s, 14, 28},   // Germany
+    {u"G4ABC"_s, 223, u"EU"_s, 14, 27},    // England
+    {u"VK2ABC"_s, 150, u"OC"_s, 30, 59},   // Australia
+    {u"PY1ABC"_s, 108, u"SA"_s, 11, 15},   // Brazil
     {u"DL/W1AW"_s, 291, u"NA"_s, 5, 8},
     {u"W1AW/P"_s, 291, u"NA"_s, 5, 8},
     {u"W0AA"_s, 291, u"NA"_s, 4, 7},
@@ -107,7 +117,7 @@ TEST_F(DxccManagerTest, EmptyCacheIsFilledFromTheBundledTableAndReadBackNextTime
   {
     DxccManager manager(database_);
     expectLookups(manager, kUnknown);
-    QCoro::waitFor(manager.loadDxcc());
+    waitOrThrow(manager.loadDxcc());
     expectLookups(manager, kBundledLookups);
     EXPECT_THAT(capture.lines(), Contains(AllOf(LineHas(R"(msg="dxcc loaded" source="bundled")"),
                                                 LineHas(rowsField), LineHas("dataVersion=1"))));
@@ -115,7 +125,7 @@ TEST_F(DxccManagerTest, EmptyCacheIsFilledFromTheBundledTableAndReadBackNextTime
   }
   capture.clear();
   DxccManager second(database_);
-  QCoro::waitFor(second.loadDxcc());
+  waitOrThrow(second.loadDxcc());
   expectLookups(second, kBundledLookups);
   EXPECT_THAT(capture.lines(), Contains(AllOf(LineHas(R"(msg="dxcc loaded" source="db")"),
                                               LineHas(rowsField), Not(LineHas("dataVersion")))));
@@ -128,7 +138,7 @@ TEST_F(DxccManagerTest, LookupFallsBackToShorterPrefixes) {
               {0, u"W10"_s, 999, u"NA"_s, std::nullopt, std::nullopt},
               {0, u"VY0"_s, 1, u"NA"_s, 2, 4}});
   DxccManager manager(database_);
-  QCoro::waitFor(manager.loadDxcc());
+  waitOrThrow(manager.loadDxcc());
   expectLookups(manager,
                 {
                     {u"VE3ABC"_s, 1, u"NA"_s, 5, 9},                          // VE3 -> VE
@@ -146,7 +156,7 @@ TEST_F(DxccManagerTest, DuplicatePrefixInTheCacheKeepsTheFirstRow) {
               {0, u"JA"_s, 339, u"AS"_s, 25, 45}});
   LogCapture capture;
   DxccManager manager(database_);
-  QCoro::waitFor(manager.loadDxcc());
+  waitOrThrow(manager.loadDxcc());
   expectLookups(manager, {{u"K1ABC"_s, 291, u"NA"_s, 5, 8}, {u"JA1ABC"_s, 339, u"AS"_s, 25, 45}});
   const QStringList lines = capture.lines();
   EXPECT_EQ(countOf(lines, u"duplicate dxcc prefix"_s), 1);
@@ -160,7 +170,7 @@ TEST_F(DxccManagerTest, UnreadableCacheFallsBackToTheBundledTable) {
   AppDatabase broken(at(dir_.path() + u"/missing/folder/prefix.sqlite"_s));
   LogCapture capture;
   DxccManager manager(broken);
-  QCoro::waitFor(manager.loadDxcc());
+  waitOrThrow(manager.loadDxcc());
   expectLookups(manager, kBundledLookups);
   const QStringList lines = capture.lines();
   EXPECT_EQ(countOf(lines, u"msg=\"dxcc cache read failed, loading bundled data\""_s), 1);
@@ -170,7 +180,7 @@ TEST_F(DxccManagerTest, UnreadableCacheFallsBackToTheBundledTable) {
 }
 
 TEST_F(DxccManagerTest, FailedCacheWriteStillLoadsTheBundledTable) {
-  QCoro::waitFor(database_.userVersion());  // creates the schema
+  waitOrThrow(database_.userVersion());  // creates the schema
   {
     auto connection = sqlite::Connection::open(path());
     connection.exec(
@@ -179,7 +189,7 @@ TEST_F(DxccManagerTest, FailedCacheWriteStillLoadsTheBundledTable) {
   }
   LogCapture capture;
   DxccManager manager(database_);
-  QCoro::waitFor(manager.loadDxcc());
+  waitOrThrow(manager.loadDxcc());
   expectLookups(manager, kBundledLookups);
   const QStringList lines = capture.lines();
   EXPECT_EQ(countOf(lines, u"msg=\"dxcc cache write failed, continuing without cache\""_s), 1);
@@ -192,9 +202,9 @@ TEST_F(DxccManagerTest, FailedCacheWriteStillLoadsTheBundledTable) {
 TEST_F(DxccManagerTest, ReplacingWithNoRowsKeepsTheCache) {
   storeCache({{0, u"K"_s, 291, u"NA"_s, 5, 8}});
   DxccManager manager(database_);
-  QCoro::waitFor(manager.replacePrefixes({}));
+  waitOrThrow(manager.replacePrefixes({}));
   EXPECT_THAT(cachedRows(), ElementsAre(PrefixRow{u"K"_s, 291, u"NA"_s, 5, 8}));
-  QCoro::waitFor(manager.replacePrefixes({PrefixRow{u"VE"_s, 1, u"NA"_s, std::nullopt, 9}}));
+  waitOrThrow(manager.replacePrefixes({PrefixRow{u"VE"_s, 1, u"NA"_s, std::nullopt, 9}}));
   EXPECT_THAT(cachedRows(), ElementsAre(PrefixRow{u"VE"_s, 1, u"NA"_s, std::nullopt, 9}));
 }
 

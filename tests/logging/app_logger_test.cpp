@@ -10,6 +10,7 @@
 
 #include "logging/fd_capture.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -155,13 +156,13 @@ TEST_F(LogAppLoggerTest, FatalDumpsToo) {
 
 TEST_F(LogAppLoggerTest, FlushFlushesTheFileThenForgetsIt) {
   logger_->info(u"kept", u"x");
-  QCoro::waitFor(logger_->flush());
+  waitOrThrow(logger_->flush());
   EXPECT_EQ(file_->flushes_, 1);
   logger_->info(u"lost", u"x");
   logger_->error(u"lost too", u"x");
   ASSERT_EQ(file_->events_.size(), 1);
   EXPECT_THAT(file_->events_[0].lines, ElementsAre(LineEndsWith(u"msg=\"kept\""_s)));
-  QCoro::waitFor(logger_->flush());
+  waitOrThrow(logger_->flush());
   EXPECT_EQ(file_->flushes_, 1);
 }
 
@@ -187,7 +188,7 @@ TEST(LogFlush, NeverThrowsWhenTheOutputFails) {
   for (const bool atOnce : {true, false}) {
     std::unique_ptr<AppLogger> logger =
         AppLogger::fileBacked(std::make_shared<FailingOutput>(atOnce));
-    EXPECT_NO_THROW(QCoro::waitFor(logger->flush())) << atOnce;
+    EXPECT_NO_THROW(waitOrThrow(logger->flush())) << atOnce;
   }
 }
 
@@ -196,7 +197,7 @@ TEST(LogConsole, WritesLinesToStdoutWithoutContextDump) {
   FdCapture capture(STDOUT_FILENO, stdout);
   logger->info(u"hello", u"x", {{u"n"_s, 1}});
   logger->error(u"bad", u"x", {}, u"why"_s);
-  QCoro::waitFor(logger->flush());
+  waitOrThrow(logger->flush());
   logger->info(u"still printed after flush", u"x");
   const QStringList lines = QString::fromUtf8(capture.finish()).split(QLatin1Char('\n'));
   EXPECT_THAT(lines, ElementsAre(LineEndsWith(u"msg=\"hello\" n=1"_s),
@@ -229,7 +230,7 @@ TEST(LogCaptureSupport, RecordsGlobalLinesAndRestoresThePreviousLogger) {
     EXPECT_THAT(capture.lines(), ::testing::Contains(LineStartsWith(u"--- CONTEXT DUMP"_s)));
     capture.clear();
     EXPECT_TRUE(capture.lines().isEmpty());
-    QCoro::waitFor(log().flush());
+    waitOrThrow(log().flush());
     EXPECT_EQ(capture.flushCount(), 1);
   }
   EXPECT_EQ(&log(), &original);

@@ -34,11 +34,11 @@ class BootTraceTest : public ::testing::Test {
 
 TEST_F(BootTraceTest, NumbersStepsAndLogsStartAndOkWithDuration) {
   for (int i = 0; i < 5; ++i) {
-    QCoro::waitFor(BootTrace::instance().step<void>(u"earlier"_s, &BootTraceTest::nothing));
+    waitOrThrow(BootTrace::instance().step<void>(u"earlier"_s, &BootTraceTest::nothing));
   }
   capture_.clear();
 
-  const int value = QCoro::waitFor(BootTrace::instance().step<int>(
+  const int value = waitOrThrow(BootTrace::instance().step<int>(
       u"prefs_ready"_s, []() -> QCoro::Task<int> { co_return 42; }));
   EXPECT_EQ(value, 42);
   EXPECT_EQ(BootTrace::instance().count(), 6);
@@ -55,16 +55,16 @@ TEST_F(BootTraceTest, NumbersStepsAndLogsStartAndOkWithDuration) {
 
 TEST_F(BootTraceTest, NumbersBeyondNinetyNineAreNotCut) {
   for (int i = 0; i < 99; ++i) {
-    QCoro::waitFor(BootTrace::instance().step<void>(u"s"_s, &BootTraceTest::nothing));
+    waitOrThrow(BootTrace::instance().step<void>(u"s"_s, &BootTraceTest::nothing));
   }
   capture_.clear();
-  QCoro::waitFor(BootTrace::instance().step<void>(u"last"_s, &BootTraceTest::nothing));
+  waitOrThrow(BootTrace::instance().step<void>(u"last"_s, &BootTraceTest::nothing));
   EXPECT_EQ(messageOf(capture_.lines().first()), u"msg=\"BOOT 100 last start\""_s);
 }
 
 TEST_F(BootTraceTest, DurationCoversTheAwaitedAction) {
   qint64 actionMs = 0;
-  QCoro::waitFor(BootTrace::instance().step<void>(u"slow"_s, [&actionMs]() -> QCoro::Task<void> {
+  waitOrThrow(BootTrace::instance().step<void>(u"slow"_s, [&actionMs]() -> QCoro::Task<void> {
     QElapsedTimer inside;
     inside.start();
     co_await QCoro::sleepFor(30ms);

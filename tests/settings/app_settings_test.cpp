@@ -11,6 +11,7 @@
 #include "common/manual_scheduler.h"
 #include "logging/app_logger.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -22,7 +23,7 @@ class AppSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    QCoro::waitFor(store_.load());
+    waitOrThrow(store_.load());
   }
 
   QTemporaryDir dir_;

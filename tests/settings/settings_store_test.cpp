@@ -21,6 +21,7 @@
 
 #include "common/manual_scheduler.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -46,7 +47,7 @@ class SettingsStoreTest : public ::testing::Test {
   // A store on `path` (the test's settings.json by default), loaded.
   std::unique_ptr<SettingsStore> open(const QString& path = {}) {
     auto store = std::make_unique<SettingsStore>(path.isEmpty() ? path_ : path, scheduler_);
-    QCoro::waitFor(store->load());
+    waitOrThrow(store->load());
     return store;
   }
 
@@ -89,7 +90,7 @@ TEST_F(SettingsStoreTest, EveryKindSurvivesAFlushAndReload) {
     store->setStringList(QStringLiteral("empty list"), {});
     store->setInt(QStringLiteral("removed"), 1);
     store->remove(QStringLiteral("removed"));
-    QCoro::waitFor(store->flush());
+    waitOrThrow(store->flush());
     EXPECT_EQ(store->writeCount(), 1);
   }
 
@@ -135,13 +136,13 @@ TEST_F(SettingsStoreTest, ABurstOfWritesIsVisibleAtOnceAndReachesTheFileInOneWri
   scheduler_.advance(SettingsStore::kWriteDelayMs - 1);
   EXPECT_FALSE(QFile::exists(path_));
   scheduler_.advance(1);
-  QCoro::waitFor(store->flush());
+  waitOrThrow(store->flush());
   EXPECT_EQ(store->writeCount(), 1);
   EXPECT_EQ(readJson(), (QJsonObject{{QStringLiteral("counter"), 100},
                                      {QStringLiteral("name"), QStringLiteral("100")}}));
 
   // Nothing pending: flushing again writes nothing.
-  QCoro::waitFor(store->flush());
+  waitOrThrow(store->flush());
   EXPECT_EQ(store->writeCount(), 1);
 }
 
@@ -150,7 +151,7 @@ TEST_F(SettingsStoreTest, AChangeMadeWhileAWriteIsRunningGoesOutWithTheNextWrite
   store->setInt(QStringLiteral("a"), 1);
   scheduler_.advance(SettingsStore::kWriteDelayMs);  // the write starts
   store->setInt(QStringLiteral("b"), 2);
-  QCoro::waitFor(store->flush());
+  waitOrThrow(store->flush());
   EXPECT_EQ(store->writeCount(), 2);
   EXPECT_EQ(readJson(), (QJsonObject{{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}}));
 }
@@ -165,9 +166,9 @@ TEST_F(SettingsStoreTest, AChangeBeforeLoadIsKeptWithoutLosingTheFile) {
   {
     SettingsStore store(path_, scheduler_);
     store.setString(QStringLiteral("shared"), QStringLiteral("early"));
-    QCoro::waitFor(store.flush());  // not loaded yet: must not replace the file
+    waitOrThrow(store.flush());  // not loaded yet: must not replace the file
     EXPECT_EQ(readJson().value(QStringLiteral("old")), 1);
-    QCoro::waitFor(store.load());
+    waitOrThrow(store.load());
     EXPECT_THAT(store.getInt(QStringLiteral("old")), Optional(1));
     EXPECT_THAT(store.getString(QStringLiteral("shared")), Optional(QStringLiteral("early")));
   }
@@ -200,7 +201,7 @@ TEST_F(SettingsStoreTest, HandWrittenValuesOfAnotherKindReadAsAbsentAndSurviveAR
   EXPECT_EQ(store->getString(QStringLiteral("nothing")), std::nullopt);
 
   store->setBool(QStringLiteral("new"), true);
-  QCoro::waitFor(store->flush());
+  waitOrThrow(store->flush());
   const QJsonObject written = readJson();
   EXPECT_EQ(written.value(QStringLiteral("mixed list")), (QJsonArray{QStringLiteral("a"), 1}));
   EXPECT_EQ(written.value(QStringLiteral("object")),
@@ -237,7 +238,7 @@ TEST_F(SettingsStoreTest, AFileThatIsNotAJsonObjectIsKeptAsideAndDefaultsAreUsed
 
     // The next save writes a fresh file and leaves the kept one alone.
     store->setInt(QStringLiteral("fresh"), 1);
-    QCoro::waitFor(store->flush());
+    waitOrThrow(store->flush());
     EXPECT_EQ(readJson(), (QJsonObject{{QStringLiteral("fresh"), 1}}));
     EXPECT_EQ(readRaw(keptPath), bad);
     store.reset();
@@ -256,7 +257,7 @@ TEST_F(SettingsStoreTest, AFailedWriteWarnsKeepsTheValueAndIsRetriedByFlush) {
   LogCapture capture;
   auto store = open(path);
   store->setInt(QStringLiteral("k"), 7);
-  QCoro::waitFor(store->flush());
+  waitOrThrow(store->flush());
   EXPECT_EQ(store->writeCount(), 0);
   EXPECT_THAT(store->getInt(QStringLiteral("k")), Optional(7));
   EXPECT_TRUE(loggedLineWith(
@@ -265,7 +266,7 @@ TEST_F(SettingsStoreTest, AFailedWriteWarnsKeepsTheValueAndIsRetriedByFlush) {
       << capture.lines().join(u'\n').toStdString();
 
   ASSERT_TRUE(QFile::remove(blocker));
-  QCoro::waitFor(store->flush());
+  waitOrThrow(store->flush());
   EXPECT_EQ(store->writeCount(), 1);
   EXPECT_THAT(open(path)->getInt(QStringLiteral("k")), Optional(7));
 }
@@ -291,7 +292,7 @@ TEST_F(SettingsStoreTest, AProcessKilledInTheMiddleOfAWriteLeavesTheOldFileWhole
   {
     auto store = open();
     store->setString(QStringLiteral("setting_contest_id"), QStringLiteral("CQ-WW"));
-    QCoro::waitFor(store->flush());
+    waitOrThrow(store->flush());
   }
   const QByteArray before = readRaw();
   ASSERT_FALSE(before.isEmpty());

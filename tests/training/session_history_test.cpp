@@ -9,6 +9,7 @@
 #include "settings/app_settings.h"
 #include "training/session_history.h"
 #include "support/log_capture.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -21,7 +22,7 @@ class SessionHistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    QCoro::waitFor(store_.load());
+    waitOrThrow(store_.load());
   }
 
   // A review told apart by its run id "run-<n>", started n minutes after a fixed instant.

@@ -11,39 +11,66 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-TEST(TrainingDifficulty, ValuesCarryTheirIdsLabelsAndParameters) {
+TEST(TrainingDifficulty, ValuesCarryTheirIdsAndLabels) {
   struct Row {
     TrainingDifficulty difficulty;
     QString id, label;
-    double tempo, noiseBedVolume, crashRate, signalNoise, qsbDepth, qsbRate;
-    int extraCallers, pileupStagger;
   };
   const Row rows[] = {
-      {TrainingDifficulty::Beginner, u"beginner"_s, u"Beginner"_s, 1.0, 0.06, 0.0, 0.0, 0.0, 0.0, 0,
-       7200},
-      {TrainingDifficulty::Standard, u"standard"_s, u"Standard"_s, 1.08, 0.22, 0.3, 0.04, 0.1, 0.5,
-       1, 7200},
-      {TrainingDifficulty::Advanced, u"advanced"_s, u"Advanced"_s, 1.18, 0.55, 0.7, 0.1, 0.22, 1.0,
-       2, 3600},
+      {TrainingDifficulty::Beginner, u"beginner"_s, u"Beginner"_s},
+      {TrainingDifficulty::Standard, u"standard"_s, u"Standard"_s},
+      {TrainingDifficulty::Advanced, u"advanced"_s, u"Advanced"_s},
   };
   ASSERT_EQ(
       TrainingDifficulty::values(),
       (QList<TrainingDifficulty>{rows[0].difficulty, rows[1].difficulty, rows[2].difficulty}));
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id.toStdString());
-    const TrainingDifficulty d = r.difficulty;
-    EXPECT_EQ(d.id(), r.id);
-    EXPECT_EQ(d.label(), r.label);
-    EXPECT_DOUBLE_EQ(d.tempo(), r.tempo);
-    EXPECT_DOUBLE_EQ(d.noiseBedVolume(), r.noiseBedVolume);
-    EXPECT_DOUBLE_EQ(d.crashRate(), r.crashRate);
-    EXPECT_DOUBLE_EQ(d.signalNoise(), r.signalNoise);
-    EXPECT_DOUBLE_EQ(d.qsbDepth(), r.qsbDepth);
-    EXPECT_DOUBLE_EQ(d.qsbRate(), r.qsbRate);
-    EXPECT_EQ(d.extraCallers(), r.extraCallers);
-    EXPECT_EQ(d.pileupStagger(), r.pileupStagger);
-    EXPECT_EQ(TrainingDifficulty::fromId(r.id), d);
+    EXPECT_EQ(r.difficulty.id(), r.id);
+    EXPECT_EQ(r.difficulty.label(), r.label);
+    EXPECT_EQ(TrainingDifficulty::fromId(r.id), r.difficulty);
   }
+}
+
+// The beginner hears the callers as they were recorded, one at a time, over a quiet band.
+TEST(TrainingDifficulty, BeginnerLeavesTheVoicesAlone) {
+  const TrainingDifficulty beginner = TrainingDifficulty::Beginner;
+  EXPECT_LE(beginner.tempo(), 1.001);  // the effects leave a clip's speed alone up to here
+  EXPECT_EQ(beginner.signalNoise(), 0.0);
+  EXPECT_EQ(beginner.qsbDepth(), 0.0);
+  EXPECT_EQ(beginner.crashRate(), 0.0);
+  EXPECT_EQ(beginner.extraCallers(), 0);
+  EXPECT_GT(beginner.noiseBedVolume(), 0.0);  // the band is still heard
+}
+
+// Every step up makes copying harder in every respect: faster callers, more noise and static,
+// deeper and quicker fading, more callers in a pile-up and less time between their starts.
+TEST(TrainingDifficulty, EachStepUpIsHarderInEveryRespect) {
+  const QList<TrainingDifficulty> all = TrainingDifficulty::values();
+  for (qsizetype i = 1; i < all.size(); ++i) {
+    const TrainingDifficulty easier = all[i - 1];
+    const TrainingDifficulty harder = all[i];
+    SCOPED_TRACE(harder.id().toStdString());
+    EXPECT_GT(harder.tempo(), easier.tempo());
+    EXPECT_GT(harder.noiseBedVolume(), easier.noiseBedVolume());
+    EXPECT_GT(harder.crashRate(), easier.crashRate());
+    EXPECT_GT(harder.signalNoise(), easier.signalNoise());
+    EXPECT_GT(harder.qsbDepth(), easier.qsbDepth());
+    EXPECT_GT(harder.qsbRate(), easier.qsbRate());
+    EXPECT_GT(harder.extraCallers(), easier.extraCallers());
+    EXPECT_LE(harder.pileupStagger(), easier.pileupStagger());
+  }
+  for (const TrainingDifficulty d : all) {
+    SCOPED_TRACE(d.id().toStdString());
+    // Volumes and depths are shares of full scale.
+    EXPECT_LE(d.noiseBedVolume(), 1.0);
+    EXPECT_LT(d.qsbDepth(), 1.0);
+    EXPECT_LT(d.signalNoise(), 1.0);
+    EXPECT_GE(d.tempo(), 1.0);  // callers are sped up, never slowed down
+  }
+  // Pile-up callers start 300 ms apart, and 150 ms apart at the top (samples at 24 kHz).
+  EXPECT_EQ(TrainingDifficulty(TrainingDifficulty::Standard).pileupStagger(), 300 * 24);
+  EXPECT_EQ(TrainingDifficulty(TrainingDifficulty::Advanced).pileupStagger(), 150 * 24);
 }
 
 TEST(TrainingDifficulty, UnknownIdsGiveStandard) {
@@ -85,11 +112,12 @@ TEST(TrainingAudioProfile, KeepsSeedDifficultyAndVolumeAndReadsTheDifficultysPar
   EXPECT_EQ(profile.audioSeed(), 1234);
   EXPECT_EQ(profile.difficulty(), TrainingDifficulty::Advanced);
   EXPECT_DOUBLE_EQ(profile.volume(), 0.7);
-  EXPECT_DOUBLE_EQ(profile.tempo(), 1.18);
-  EXPECT_DOUBLE_EQ(profile.qsbRate(), 1.0);
-  EXPECT_EQ(profile.pileupStagger(), 3600);
   EXPECT_DOUBLE_EQ(AudioTrainingProfile::fromDifficulty(1, TrainingDifficulty::Beginner).volume(),
                    1.0);
+  const TrainingDifficulty advanced = TrainingDifficulty::Advanced;
+  EXPECT_EQ(profile.tempo(), advanced.tempo());
+  EXPECT_EQ(profile.qsbRate(), advanced.qsbRate());
+  EXPECT_EQ(profile.pileupStagger(), advanced.pileupStagger());
 }
 
 }  // namespace

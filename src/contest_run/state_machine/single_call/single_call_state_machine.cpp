@@ -4,6 +4,10 @@
 
 namespace voxpile {
 
+namespace {
+constexpr QStringView kCategory = u"contest.state";
+}  // namespace
+
 QString describeTransition(const SingleCallTransition& transition) {
   const auto* valid = transition.asValid();
   QString line = QStringLiteral("onTransition: from=");
@@ -18,7 +22,7 @@ QString describeTransition(const SingleCallTransition& transition) {
 void addLoggingListener(SingleCallStateMachine::Builder& builder,
                         SingleCallTransitionListener listener) {
   builder.onTransition([listener = std::move(listener)](const SingleCallTransition& transition) {
-    if (log().isEnabled(LogLevel::Info)) log().info(describeTransition(transition), u"contest.state");
+    if (log().isEnabled(LogLevel::Info)) log().info(describeTransition(transition), kCategory);
     if (listener) listener(transition);
   });
 }
