@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "common/worker_pool.h"
+#include "db/app_database.h"
 #include "db/sqlite.h"
 
 namespace voxpile {
@@ -121,6 +122,24 @@ SetAsideResult setAsideNow(const QString& path) {
     if (error) return {keptAs, *reason, errorText(error)};
   }
   return {keptAs, *reason, std::nullopt};
+}
+
+// The schema version stored in the database file at `path`, or none when there is no readable
+// database. Read without changing anything: a read-only connection, or, when SQLite cannot open
+// the file read-only (a WAL file without its shared-memory companion), the header's user version.
+std::optional<int> storedSchemaVersionNow(const QString& path) {
+  if (!fileExists(path)) return std::nullopt;
+  try {
+    auto connection = sqlite::Connection::open(path, /*create=*/false, /*readOnly=*/true);
+    return int(connection.scalar(QStringLiteral("PRAGMA user_version")));
+  } catch (const DatabaseError&) {
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray header = file.read(100);
+  if (header.size() < 64 || !header.startsWith("SQLite format 3")) return std::nullopt;
+  const auto byte = [&header](int i) { return quint32(quint8(header.at(i))); };
+  return int(byte(60) << 24 | byte(61) << 16 | byte(62) << 8 | byte(63));
 }
 
 // Blocking file-system work goes to the application's worker pool.
@@ -257,6 +276,18 @@ QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
     }
     QCoro::Task<std::optional<QString>> settingAside = setAsideUnusableDatabase(path);
     const std::optional<QString> keptAs = co_await std::move(settingAside);
+    // A database from a newer version of the program is left exactly as it is; this run keeps its
+    // history in memory instead of failing every write.
+    QFuture<std::optional<int>> readingVersion =
+        offLoop([path] { return storedSchemaVersionNow(path); });
+    const std::optional<int> storedVersion = co_await readingVersion;
+    const bool newer = storedVersion && *storedVersion > AppDatabase::kSchemaVersion;
+    if (newer) {
+      log().warn(u"database written by a newer version, using an in-memory database", u"db",
+                 {{QStringLiteral("path"), path},
+                  {QStringLiteral("version_found"), *storedVersion},
+                  {QStringLiteral("version"), AppDatabase::kSchemaVersion}});
+    }
 
     QStringList lines;
     if (i > 0) lines.append(QStringLiteral("History is stored in a fallback folder: ") + dir);
@@ -267,6 +298,7 @@ QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
       lines.append(QStringLiteral("The history database could not be opened; it was kept as ") +
                    *keptAs);
     }
+    if (newer) lines.append(kNewerDatabaseWarning);
     const std::optional<QString> warning =
         lines.isEmpty() ? std::nullopt : std::optional<QString>(lines.join(QLatin1Char('\n')));
     log().info(u"database directory resolved", kCategory,
@@ -274,7 +306,8 @@ QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
                 {QStringLiteral("fallback_index"), i},
                 {QStringLiteral("migrated_from"), optionalField(migration.migratedFrom)},
                 {QStringLiteral("warning"), optionalField(warning)}});
-    co_return DatabaseBootstrap{dir, path, i, migration.migratedFrom, warning};
+    const std::optional<QString> databasePath = newer ? std::nullopt : std::optional(path);
+    co_return DatabaseBootstrap{dir, databasePath, i, migration.migratedFrom, warning};
   }
   log().error(u"no writable database directory, using an in-memory database", kCategory,
               {{QStringLiteral("roots"), roots}});

@@ -4,7 +4,8 @@
 // folder), makes "<root>/db" and checks it can be written. The first usable one holds
 // voxpile_database.sqlite; a database left in the old documents location is copied there once, and
 // a file there that SQLite cannot read is moved aside (never deleted) so a fresh one can be made.
-// When no root is writable the history lives in memory for this run. Problems the user should know
+// When no root is writable, or the file there was written by a newer version of the program
+// (which is then left untouched), the history lives in memory for this run. Problems the user should know
 // about end up in DatabaseBootstrap::warning.
 #pragma once
 
@@ -48,6 +49,11 @@ struct LegacyMigration {
 };
 
 inline constexpr QLatin1String kDatabaseFileName("voxpile_database.sqlite");
+// The warning when the database file's schema is newer than this program's: the file is left
+// untouched and the run keeps its history in memory.
+inline constexpr QLatin1String kNewerDatabaseWarning(
+    "The history database was written by a newer version of Voxpile; this session's history is "
+    "kept in memory only");
 
 // Candidate roots in order of preference: application data, temp, the executable's folder.
 QCoro::Task<QStringList> appDataRoots();

@@ -1,16 +1,67 @@
-// The Voxpile executable: creates the application and its main window.
-#include <QApplication>
+// The voxpile executable: answers --version and --help on the console, or creates the
+// application and its main window and hands them to the application logic.
+#include <QCommandLineParser>
+#include <QFile>
+#include <QIcon>
 #include <QMainWindow>
+#include <cstdio>
+
+#include "app/app_main.h"
+#include "app/guarded_application.h"
+#include "app/window_controller.h"
+#include "common/asset_store.h"
+#include "voxpile/build_info.h"
+
+namespace {
+
+// Handles the console-only options before any window exists; returns an exit status when the
+// program is done.
+std::optional<int> answerOnConsole(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Voxpile: a trainer for voice (SSB) contest operating."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                QStringLiteral("Shows this help and exits."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Shows the version and exits."));
+  parser.addOption(help);
+  parser.addOption(version);
+  // Unknown options (Qt's own, such as -platform) are left for the application object.
+  parser.parse(arguments);
+  if (parser.isSet(version)) {
+    std::printf("voxpile %s+%s\n", voxpile::build_info::kVersion, voxpile::build_info::kBuildNumber);
+    return 0;
+  }
+  if (parser.isSet(help)) {
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("voxpile"));
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // SIGTERM and SIGINT keep their usual meaning: SDL would otherwise turn them into quit events
+  // that this program does not read, and the process could not be stopped.
+  qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
   QCoreApplication::setApplicationName(QStringLiteral("voxpile"));
   QCoreApplication::setOrganizationName(QStringLiteral("voxpile"));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(voxpile::build_info::kVersion));
+  if (const std::optional<int> status = answerOnConsole(argc, argv)) return *status;
+
+  voxpile::GuardedApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("Voxpile"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("voxpile"));
+  const QString icon = voxpile::AssetStore::path(QStringLiteral("assets/icons/voxpile.svg"));
+  if (QFile::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
 
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("Voxpile"));
-  window.resize(1280, 720);
-  window.show();
-  return QApplication::exec();
+  voxpile::WidgetWindowController controller(window);
+  return voxpile::appMain(app, window, controller);
 }

@@ -309,6 +309,41 @@ TEST_F(DatabaseLocationTest, DatabaseWithDamagedPagesIsKeptAsideToo) {
   EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(DatabaseLocationTest, DatabaseOfANewerVersionIsLeftAloneAndHistoryLivesInMemory) {
+  LogCapture capture;
+  const QString root = sandbox(u"appdata"_s);
+  const QString path = root + u"/db/voxpile_database.sqlite"_s;
+  QDir().mkpath(root + u"/db"_s);
+  writeMarkerDatabase(path, u"from the future"_s);
+  {
+    auto connection = sqlite::Connection::open(path, false);
+    connection.exec(u"PRAGMA user_version = %1"_s.arg(AppDatabase::kSchemaVersion + 1));
+  }
+  const QByteArray before = readFile(path);
+
+  const DatabaseBootstrap result = QCoro::waitFor(locator({root})->ensureDatabaseReady());
+  EXPECT_EQ(result, (DatabaseBootstrap{root + u"/db"_s, std::nullopt, 0, std::nullopt,
+                                       QString(kNewerDatabaseWarning)}));
+  EXPECT_EQ(kNewerDatabaseWarning,
+            u"The history database was written by a newer version of Voxpile; this session's "
+            u"history is kept in memory only"_s);
+
+  // The run's contacts go to memory; the file keeps exactly what it held.
+  AppDatabase db([&result] { return dbtest::bootstrapAt(result.databasePath); });
+  QsoTableData row;
+  row.runId = u"run-n"_s;
+  row.callsign = u"K1ABC"_s;
+  ASSERT_TRUE(QCoro::waitFor(db.insertQso(row)).has_value());
+  EXPECT_TRUE(QCoro::waitFor(db.isInMemory()));
+  EXPECT_EQ(readFile(path), before);
+  EXPECT_FALSE(QFile::exists(path + u"-wal"_s));
+  EXPECT_EQ(markerOf(path), u"from the future"_s);
+  EXPECT_EQ(linesContaining(linesAt(capture, LogLevel::Warning),
+                            u"msg=\"database written by a newer version"_s)
+                .size(),
+            1);
+}
+
 TEST_F(DatabaseLocationTest, PrepareDirectoryCreatesParentsAndLeavesNoProbe) {
   const QString nested = sandbox(u"a/b/c"_s);
   EXPECT_EQ(waitOrThrow(prepareDirectory(nested)), WritableDirectory{nested});

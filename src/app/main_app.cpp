@@ -1,0 +1,131 @@
+#include "app/main_app.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "audio/audio_device.h"
+#include "common/fire_and_forget.h"
+#include "logging/app_logger.h"
+#include "logging/log_file_writer.h"
+#include "logging/stack_trace.h"
+#include "settings/settings_store.h"
+
+namespace voxpile {
+namespace {
+
+void warnWithException(QAnyStringView message, QAnyStringView category, bool asError = false) {
+  const ErrorInfo info = describeException(std::current_exception());
+  if (asError) {
+    log().error(message, category, {}, info.text, info.stackTrace);
+  } else {
+    log().warn(message, category, {}, info.text, info.stackTrace);
+  }
+}
+
+}  // namespace
+
+MainApp::MainApp(MainAppOptions options)
+    : options_(std::move(options)),
+      scheduler_(options_.scheduler != nullptr ? *options_.scheduler : Scheduler::system()),
+      locator_(options_.databaseRoots ? options_.databaseRoots : DatabaseLocator::Roots(&appDataRoots),
+               &documentsPath) {
+  if (!options_.prepareDatabase) {
+    options_.prepareDatabase = [this] { return locator_.ensureDatabaseReady(); };
+  }
+  if (!options_.openSettings) {
+    options_.openSettings = [this] {
+      return std::make_unique<SettingsStore>(SettingsStore::defaultFilePath(), scheduler_);
+    };
+  }
+  if (!options_.quit) options_.quit = [] { QCoreApplication::exit(0); };
+  if (!options_.forceExit) options_.forceExit = &terminateThisProcess;
+  if (!options_.saveFileDialog) options_.saveFileDialog = platformSaveFileDialog(options_.window);
+
+  scope_ = std::make_unique<AppScope>(scheduler_, options_.prepareDatabase,
+                                      std::make_shared<MixerAudioEngine>(
+                                      options_.makeAudioDevice ? options_.makeAudioDevice()
+                                                               : makeSdlAudioDevice()));
+  startup_ = std::make_unique<StartupSequence>(*scope_, options_.openSettings,
+                                               options_.prepareDatabase);
+  diagnostics_.session = options_.logSession;
+  diagnostics_.saveFileDialog = options_.saveFileDialog;
+  exitFlow_ = std::make_unique<ExitFlow>(
+      scheduler_, options_.environment.exitHang,
+      ExitFlow::Hooks{[this] { return exitSteps(); }, options_.quit, options_.forceExit});
+}
+
+MainApp::~MainApp() {
+  *alive_ = false;
+  if (options_.window != nullptr) options_.window->removeEventFilter(this);
+}
+
+void MainApp::start() {
+  frame_ = new AppFrame(*scope_, cubit_);
+  diagnostics_.toasts = &frame_->toasts();
+  connect(frame_, &AppFrame::copyDiagnosticsRequested, this, [this](QWidget* screen) {
+    fireAndForget(diagnostics_.copyDiagnosticSummary(screen), QStringLiteral("copy diagnostics"));
+  });
+  connect(frame_, &AppFrame::exportLogsRequested, this, [this](QWidget* screen) {
+    fireAndForget(diagnostics_.exportDiagnosticArchive(screen), QStringLiteral("export logs"));
+  });
+  options_.window->setCentralWidget(frame_);
+  options_.window->installEventFilter(this);
+
+  // The reveal follows the first turn of the event loop with the frame in place.
+  QMetaObject::invokeMethod(this, &MainApp::revealWindow, Qt::QueuedConnection);
+  if (const std::optional<qint64> seconds = options_.environment.closeWindowAfterSeconds) {
+    scheduler_.singleShot(*seconds * 1000, [this, alive = std::weak_ptr<bool>(alive_)] {
+      if (!alive.expired()) closeWindowByTestHook();
+    });
+  }
+  fireAndForget(startup_->load(cubit_), QStringLiteral("startup"));
+}
+
+void MainApp::revealWindow() {
+  WindowController& window = *options_.windowController;
+  try {
+    window.initialize();
+    window.setSize(kWindowSize);
+    window.center();
+    window.setResizable(true);
+    window.setMinimumSize(kMinimumWindowSize);
+  } catch (...) {
+    warnWithException(u"window configure failed", u"boot");
+  }
+  try {
+    window.setOpacity(1);
+    window.show();
+    window.focus();
+  } catch (...) {
+    warnWithException(u"window show failed", u"boot", /*asError=*/true);
+  }
+  emit windowRevealed();
+}
+
+void MainApp::closeWindowByTestHook() {
+  log().warn(u"closing window by test hook", u"exit");
+  try {
+    options_.windowController->close();
+  } catch (...) {
+    warnWithException(u"test window close failed", u"exit");
+  }
+}
+
+QList<ExitStep> MainApp::exitSteps() {
+  std::shared_ptr<MixerAudioEngine> engine = scope_->audioEngine;
+  return {
+      {QStringLiteral("audio deinit"), kAudioDeinitLimitMs,
+       [engine]() -> QCoro::Task<void> {
+         if (engine->isInitialized()) engine->shutdown();
+         co_return;
+       }},
+      {QStringLiteral("log flush"), kLogFlushLimitMs, &flushLogs},
+  };
+}
+
+bool MainApp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == options_.window && event->type() == QEvent::Close) exitFlow_->requestExit();
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace voxpile

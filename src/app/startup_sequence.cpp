@@ -1,0 +1,96 @@
+#include "app/startup_sequence.h"
+
+#include <QThreadPool>
+
+#include "logging/app_logger.h"
+#include "logging/boot_trace.h"
+#include "logging/stack_trace.h"
+
+namespace voxpile {
+
+StartupSequence::StartupSequence(AppScope& scope, OpenSettings openSettings,
+                                 PrepareDatabase prepareDatabase)
+    : scope_(scope),
+      openSettings_(std::move(openSettings)),
+      prepareDatabase_(std::move(prepareDatabase)) {}
+
+StartupSequence::~StartupSequence() = default;
+
+QCoro::Task<void> StartupSequence::load(MainAppCubit& cubit) {
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<void> running = run(cubit);
+    co_await std::move(running);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const ErrorInfo info = describeException(failure);
+    log().fatal(u"startup failed", info.text, info.stackTrace, u"boot");
+    if (std::holds_alternative<StartupLoading>(cubit.state())) cubit.emitFailed(info.text);
+  }
+}
+
+QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
+  BootTrace& trace = BootTrace::instance();
+  QStringList warnings;
+
+  MixerAudioEngine& engine = *scope_.audioEngine;
+  // Started now, waited for after the callsign pool.
+  QCoro::Task<void> audio = trace.step<void>(QStringLiteral("soloud_init"),
+                                             [&engine]() -> QCoro::Task<void> {
+                                               initAudio(engine);
+                                               co_return;
+                                             });
+
+  QCoro::Task<void> prefs =
+      trace.step<void>(QStringLiteral("prefs_ready"), [this]() -> QCoro::Task<void> {
+        std::unique_ptr<SettingsStore> store = openSettings_();
+        QCoro::Task<void> loading = store->load();
+        co_await std::move(loading);
+        settings_ = std::move(store);
+      });
+  co_await std::move(prefs);
+  log().setVerbose(settings_->getBool(QStringLiteral("setting_verbose_logging")).value_or(false));
+
+  QCoro::Task<void> pool =
+      trace.step<void>(QStringLiteral("worker_pool_init"), []() -> QCoro::Task<void> {
+        QThreadPool* workers = QThreadPool::globalInstance();
+        if (workers == nullptr || workers->maxThreadCount() < 1) {
+          throw std::runtime_error("the background worker pool is unavailable");
+        }
+        co_return;
+      });
+  co_await std::move(pool);
+
+  QCoro::Task<DatabaseBootstrap> db =
+      trace.step<DatabaseBootstrap>(QStringLiteral("db_ready"), prepareDatabase_);
+  const DatabaseBootstrap bootstrap = co_await std::move(db);
+  if (bootstrap.warning) warnings.append(*bootstrap.warning);
+
+  DxccManager& dxcc = *scope_.dxccManager;
+  std::exception_ptr dxccFailure;
+  try {
+    QCoro::Task<void> dxccStep = trace.step<void>(QStringLiteral("dxcc_loaded"),
+                                                  [&dxcc] { return dxcc.loadDxcc(); });
+    co_await std::move(dxccStep);
+  } catch (...) {
+    // Logged by the boot step; training goes on without the lookups.
+    dxccFailure = std::current_exception();
+  }
+  if (dxccFailure) warnings.append(kCallsignLookupsUnavailable);
+
+  CallsignLoader& callsigns = *scope_.callsignLoader;
+  QCoro::Task<void> callsignStep = trace.step<void>(QStringLiteral("callsign_loaded"),
+                                              [&callsigns] { return callsigns.loadCallsigns(); });
+  co_await std::move(callsignStep);
+  co_await std::move(audio);
+
+  AppDeps deps{settings_.get(), warnings.isEmpty()
+                                    ? std::nullopt
+                                    : std::optional<QString>(warnings.join(QLatin1Char('\n')))};
+  cubit.emitReady(std::move(deps));
+  log().info(u"application ready", u"boot");
+}
+
+}  // namespace voxpile

@@ -1,0 +1,49 @@
+// The services every screen needs, brought up as boot steps 05 to 10:
+//   05 soloud_init       the audio engine (started first, waited for last; never fails)
+//   06 prefs_ready       the settings store, read into memory; then the log level from it
+//   07 worker_pool_init  the background worker pool
+//   08 db_ready          where the history database lives (may add a warning)
+//   09 dxcc_loaded       the DXCC table (a failure only adds a warning)
+//   10 callsign_loaded   the callsign pool
+// The outcome is the app frame's state: ready with the settings store and the warnings, or failed
+// with the error's text after a fatal "startup failed" line.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <functional>
+#include <memory>
+
+#include "db/database_location.h"
+#include "settings/settings_store.h"
+#include "ui/app_scope.h"
+#include "ui/main_app_cubit.h"
+
+namespace voxpile {
+
+inline constexpr QLatin1String kCallsignLookupsUnavailable("Callsign lookups are unavailable.");
+
+class StartupSequence {
+ public:
+  using OpenSettings = std::function<std::unique_ptr<SettingsStore>()>;
+  using PrepareDatabase = std::function<QCoro::Task<DatabaseBootstrap>()>;
+
+  // `prepareDatabase` must be the same preparation the scope's database waits for.
+  StartupSequence(AppScope& scope, OpenSettings openSettings, PrepareDatabase prepareDatabase);
+  ~StartupSequence();
+
+  // Runs the steps and ends by setting `cubit` ready or failed. Never throws.
+  QCoro::Task<void> load(MainAppCubit& cubit);
+
+  // The settings store once step 06 has opened it.
+  SettingsStore* settings() const { return settings_.get(); }
+
+ private:
+  QCoro::Task<void> run(MainAppCubit& cubit);
+
+  AppScope& scope_;
+  OpenSettings openSettings_;
+  PrepareDatabase prepareDatabase_;
+  std::unique_ptr<SettingsStore> settings_;
+};
+
+}  // namespace voxpile

@@ -1,0 +1,60 @@
+#include "ui/app_frame.h"
+
+#include <QVBoxLayout>
+
+#include "ui/home_page.h"
+#include "ui/loading_indicator.h"
+#include "ui/main_page.h"
+#include "ui/startup_failure.h"
+
+namespace voxpile {
+
+AppFrame::AppFrame(AppScope& scope, MainAppCubit& cubit, QWidget* parent)
+    : QWidget(parent), scope_(scope) {
+  setObjectName(QStringLiteral("appFrame"));
+  setAttribute(Qt::WA_StyledBackground);
+  pages_ = new QStackedLayout(this);
+  pages_->setContentsMargins(0, 0, 0, 0);
+
+  auto* loading = new QWidget(this);
+  loading->setObjectName(QStringLiteral("page"));
+  loading->setAttribute(Qt::WA_StyledBackground);
+  auto* center = new QVBoxLayout(loading);
+  center->addWidget(new LoadingIndicator(loading), 0, Qt::AlignCenter);
+  pages_->addWidget(loading);
+
+  toasts_ = new ToastHost(*this, scope_.scheduler);
+  connect(&cubit, &MainAppCubit::changed, this, &AppFrame::onStateChanged);
+  onStateChanged(cubit.state());
+}
+
+void AppFrame::onStateChanged(const StartupState& state) {
+  if (const auto* ready = std::get_if<StartupReady>(&state)) {
+    if (home_) return;
+    home_ = new HomePage(scope_, ready->deps, this);
+    const std::optional<QString> warning = ready->deps.warning;
+    // The warning waits until the training screen has been drawn, so it shows over it.
+    connect(home_->mainPage(), &MainPage::firstFrameDrawn, this, [this, warning] {
+      if (warning) showStartupWarning(*warning);
+      emit trainingScreenShown();
+    });
+    pages_->addWidget(home_);
+    pages_->setCurrentWidget(home_);
+  } else if (const auto* failed = std::get_if<StartupFailed>(&state)) {
+    if (failure_) return;
+    failure_ = new StartupFailure(failed->error, this);
+    connect(failure_, &StartupFailure::copyDiagnosticsRequested, this,
+            [this] { emit copyDiagnosticsRequested(failure_); });
+    connect(failure_, &StartupFailure::exportLogsRequested, this,
+            [this] { emit exportLogsRequested(failure_); });
+    pages_->addWidget(failure_);
+    pages_->setCurrentWidget(failure_);
+  }
+  toasts_->raise();
+}
+
+void AppFrame::showStartupWarning(const QString& text) {
+  toasts_->show(ToastKind::Warning, QStringLiteral("History database"), text, kStartupWarningMs);
+}
+
+}  // namespace voxpile

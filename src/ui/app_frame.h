@@ -1,0 +1,51 @@
+// The root of the window: the loading indicator while start-up runs, then the training screen or
+// the start-up failure screen, with the toast host over all of them.
+#pragma once
+
+#include <QPointer>
+#include <QStackedLayout>
+#include <QWidget>
+
+#include "ui/app_scope.h"
+#include "ui/home_page.h"
+#include "ui/main_app_cubit.h"
+#include "ui/startup_failure.h"
+#include "ui/toast_host.h"
+
+namespace voxpile {
+
+class AppFrame : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 kStartupWarningMs = 10'000;
+
+  AppFrame(AppScope& scope, MainAppCubit& cubit, QWidget* parent = nullptr);
+
+  ToastHost& toasts() { return *toasts_; }
+  // The page on show: the loading page, the HomePage or the StartupFailure.
+  QWidget* currentPage() const { return pages_->currentWidget(); }
+  HomePage* homePage() const { return home_; }
+  StartupFailure* failurePage() const { return failure_; }
+
+  // The warning toast "History database" with `text`, closing after 10 seconds.
+  void showStartupWarning(const QString& text);
+
+ signals:
+  // The failure screen's buttons; `screen` is the page that asked.
+  void copyDiagnosticsRequested(QWidget* screen);
+  void exportLogsRequested(QWidget* screen);
+  // The training screen has been drawn for the first time.
+  void trainingScreenShown();
+
+ private:
+  void onStateChanged(const StartupState& state);
+
+  AppScope& scope_;
+  QStackedLayout* pages_;
+  QPointer<HomePage> home_;
+  QPointer<StartupFailure> failure_;
+  ToastHost* toasts_;
+};
+
+}  // namespace voxpile

@@ -1,0 +1,251 @@
+#include "app/main_app.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "app/bootstrap_logging.h"
+#include "app_test_support.h"
+#include "db/sqlite.h"
+#include "logging/boot_trace.h"
+#include "logging/log_file_writer.h"
+#include "support/log_capture.h"
+#include "support/wait.h"
+#include "ui/home_page.h"
+#include "ui/startup_failure.h"
+
+namespace voxpile {
+namespace {
+
+using namespace Qt::StringLiterals;
+using apptest::RootFixture;
+using apptest::spinUntil;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+QStringList messagesOf(const QStringList& lines) {
+  static const QRegularExpression msg(uR"re(^\S+ \S+\s+\S+\s*msg="([^"]*)")re"_s);
+  QStringList out;
+  for (const QString& line : lines) {
+    const QRegularExpressionMatch match = msg.match(line);
+    if (match.hasMatch()) out.append(match.captured(1));
+  }
+  return out;
+}
+
+QStringList readLines(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+class MainAppTest : public ::testing::Test, protected RootFixture {
+ protected:
+  void SetUp() override { BootTrace::instance().resetForTesting(); }
+  void TearDown() override { BootTrace::instance().resetForTesting(); }
+};
+
+TEST_F(MainAppTest, ANormalStartLogsBootStepsOneToTenThenApplicationReadyAndShowsTheWindow) {
+  auto previous = replaceLog(AppLogger::consoleOnly());
+  const QString logDir = dir.path() + u"/log"_s;
+  MainAppOptions o = options();
+  o.logSession = waitOrThrow(bootstrapLogging(scheduler, {logDir}));
+  MainApp app(std::move(o));
+  app.start();
+  ASSERT_TRUE(waitForOutcome(app));
+  ASSERT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
+  EXPECT_FALSE(std::get<StartupReady>(app.cubit().state()).deps.warning.has_value());
+  QCoro::waitFor(log().flush());
+  replaceLog(std::move(previous));
+
+  const QStringList messages = messagesOf(readLines(logDir + u"/latest.log"_s));
+  const QStringList names = {u"log_ready"_s,        u"platform"_s,    u"runtime_env_probe"_s,
+                             u"storage_probe"_s,    u"soloud_init"_s, u"prefs_ready"_s,
+                             u"worker_pool_init"_s, u"db_ready"_s,    u"dxcc_loaded"_s,
+                             u"callsign_loaded"_s};
+  qsizetype previousStart = -1;
+  for (int i = 0; i < names.size(); ++i) {
+    const QString label = u"BOOT %1 %2"_s.arg(i + 1, 2, 10, QLatin1Char('0')).arg(names[i]);
+    const qsizetype start = messages.indexOf(label + u" start"_s);
+    ASSERT_GT(start, previousStart) << label.toStdString();
+    EXPECT_GT(messages.indexOf(label + u" ok"_s), start) << label.toStdString();
+    previousStart = start;
+  }
+  const qsizetype ready = messages.indexOf(u"application ready"_s);
+  EXPECT_GT(ready, messages.indexOf(u"BOOT 10 callsign_loaded ok"_s));
+  EXPECT_GT(ready, messages.indexOf(u"BOOT 05 soloud_init ok"_s));
+  EXPECT_TRUE(messages.contains(u"SoLoud initialized"_s));
+
+  // The window appears once the loop has turned with the frame in place: sized, centred, shown.
+  ASSERT_TRUE(spinUntil([this] { return controller.calls.contains(u"focus"_s); }));
+  EXPECT_THAT(controller.calls,
+              ElementsAre(u"initialize"_s, u"size 1280x720"_s, u"center"_s, u"resizable"_s,
+                          u"minimum 1024x650"_s, u"opacity 1"_s, u"show"_s, u"focus"_s));
+  EXPECT_EQ(window.size(), QSize(1280, 720));
+  EXPECT_EQ(window.minimumSize(), QSize(1024, 650));
+  EXPECT_EQ(app.frame().currentPage(), app.frame().homePage());
+  EXPECT_TRUE(app.scope().audioEngine->isInitialized());
+  EXPECT_GT(app.scope().callsignLoader->callsigns().size(), 1000);
+  // W1AW is in the USA, DXCC entity 291.
+  EXPECT_EQ(app.scope().dxccManager->findCallsignDxccId(u"W1AW"), 291);
+  ASSERT_TRUE(spinUntil([&app] { return app.frame().homePage()->isVisible(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(app.frame().toasts().toasts().isEmpty());
+}
+
+TEST_F(MainAppTest, WithAudioDisabledStartUpCompletesSilentlyWithTheSkipWarning) {
+  LogCapture capture;
+  qputenv("VOXPILE_DISABLE_AUDIO", "1");
+  MainApp app(options());
+  app.start();
+  const bool settled = waitForOutcome(app);
+  qunsetenv("VOXPILE_DISABLE_AUDIO");
+  ASSERT_TRUE(settled);
+  EXPECT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
+  EXPECT_FALSE(app.scope().audioEngine->isInitialized());
+  const QStringList messages = messagesOf(capture.lines());
+  EXPECT_TRUE(messages.contains(u"SoLoud init skipped by environment"_s));
+  EXPECT_TRUE(messages.contains(u"BOOT 01 soloud_init ok"_s));
+  EXPECT_TRUE(messages.contains(u"application ready"_s));
+  EXPECT_THAT(capture.lines().filter(u"SoLoud init skipped"_s).first().toStdString(),
+              HasSubstr("env=\"VOXPILE_DISABLE_AUDIO\""));
+}
+
+TEST_F(MainAppTest, AFailingDatabaseStepShowsTheFailureScreenAndBothDiagnosticsButtonsWork) {
+  LogCapture capture;
+  const QString logDir = dir.path() + u"/log"_s;
+  QDir().mkpath(logDir);
+  QFile latest(logDir + u"/latest.log"_s);
+  ASSERT_TRUE(latest.open(QIODevice::WriteOnly));
+  latest.write("# app=voxpile version=0.1.0+0\nfirst line\nsecond line\n");
+  latest.close();
+
+  MainAppOptions o = options();
+  o.logSession = LogSession{{logDir, 0}, {u"app=voxpile version=0.1.0+0"_s}};
+  o.prepareDatabase = []() -> QCoro::Task<DatabaseBootstrap> {
+    throw std::runtime_error("disk on fire");
+    co_return DatabaseBootstrap{};
+  };
+  MainApp app(std::move(o));
+  app.start();
+  window.show();
+  ASSERT_TRUE(waitForOutcome(app));
+  ASSERT_TRUE(std::holds_alternative<StartupFailed>(app.cubit().state()));
+  EXPECT_EQ(std::get<StartupFailed>(app.cubit().state()).error, u"disk on fire"_s);
+
+  const QStringList messages = messagesOf(capture.lines());
+  EXPECT_TRUE(messages.contains(u"BOOT 04 db_ready failed"_s));
+  EXPECT_TRUE(messages.contains(u"startup failed"_s));
+  EXPECT_FALSE(messages.contains(u"application ready"_s));
+  EXPECT_EQ(app.frame().homePage(), nullptr);
+
+  StartupFailure* failure = app.frame().failurePage();
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(app.frame().currentPage(), failure);
+  EXPECT_EQ(failure->errorText(), u"disk on fire"_s);
+  const QList<QLabel*> labels = failure->findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* label) {
+    return label->text() == u"Voxpile failed to start"_s;
+  }));
+
+  QGuiApplication::clipboard()->clear();
+  failure->copyButton()->click();
+  ASSERT_TRUE(spinUntil([] { return !QGuiApplication::clipboard()->text().isEmpty(); }));
+  const QString summary = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(summary.startsWith(u"Voxpile diagnostic summary\ngenerated="_s));
+  EXPECT_THAT(summary.toStdString(), HasSubstr("--- latest.log (last 3 of 3 lines) ---\n"));
+  ASSERT_TRUE(spinUntil([&app] { return !app.frame().toasts().toasts().isEmpty(); }));
+  EXPECT_EQ(app.frame().toasts().toasts().last()->title(), u"Diagnostics copied"_s);
+  EXPECT_EQ(app.frame().toasts().toasts().last()->kind(), ToastKind::Success);
+
+  const QString target = dir.path() + u"/export.zip"_s;
+  saveAnswer = target;
+  failure->exportButton()->click();
+  ASSERT_TRUE(spinUntil([&] { return QGuiApplication::clipboard()->text() == target; }));
+  EXPECT_TRUE(QFile::exists(target));
+  ASSERT_EQ(suggestedNames.size(), 1);
+  EXPECT_TRUE(QRegularExpression(uR"(^voxpile-diagnostics-\d{8}-\d{6}\.zip$)"_s)
+                  .match(suggestedNames[0])
+                  .hasMatch());
+  EXPECT_EQ(app.frame().toasts().toasts().last()->title(), u"Exported to "_s + target);
+  // The toasts close by themselves: 2 and 4 seconds.
+  scheduler.advance(4000);
+  EXPECT_TRUE(app.frame().toasts().toasts().isEmpty());
+}
+
+TEST_F(MainAppTest, ADatabaseOfANewerVersionGivesOneWarningToastAndHistoryInMemory) {
+  QDir().mkpath(dir.path() + u"/data/db"_s);
+  {
+    auto connection = sqlite::Connection::open(databasePath());
+    connection.exec(u"CREATE TABLE kept (v TEXT); PRAGMA user_version = 42"_s);
+  }
+  QFile file(databasePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+
+  MainApp app(options());
+  app.start();
+  window.show();
+  ASSERT_TRUE(waitForOutcome(app));
+  ASSERT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
+  ASSERT_TRUE(spinUntil([&app] { return !app.frame().toasts().toasts().isEmpty(); }));
+  const QList<Toast*> toasts = app.frame().toasts().toasts();
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_EQ(toasts[0]->kind(), ToastKind::Warning);
+  EXPECT_EQ(toasts[0]->title(), u"History database"_s);
+  EXPECT_EQ(toasts[0]->description(),
+            u"The history database was written by a newer version of Voxpile; this session's "
+            u"history is kept in memory only"_s);
+  EXPECT_TRUE(waitOrThrow(app.scope().database->isInMemory()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+
+  scheduler.advance(9999);
+  EXPECT_EQ(app.frame().toasts().toasts().size(), 1);
+  scheduler.advance(1);
+  EXPECT_TRUE(app.frame().toasts().toasts().isEmpty());
+}
+
+TEST_F(MainAppTest, AWindowThatCannotBeConfiguredIsStillShownAndFocused) {
+  LogCapture capture;
+  controller.failConfigure = true;
+  MainApp app(options());
+  app.start();
+  ASSERT_TRUE(spinUntil([this] { return controller.calls.contains(u"focus"_s); }));
+  EXPECT_THAT(controller.calls, ElementsAre(u"initialize"_s, u"size 1280x720"_s, u"opacity 1"_s,
+                                            u"show"_s, u"focus"_s));
+  EXPECT_TRUE(messagesOf(capture.lines()).contains(u"window configure failed"_s));
+  EXPECT_TRUE(window.isVisible());
+  waitForOutcome(app);
+}
+
+TEST_F(MainAppTest, TheTestHookClosesTheWindowAndTheNormalExitFollows) {
+  LogCapture capture;
+  MainAppOptions o = options();
+  o.environment.closeWindowAfterSeconds = 3;
+  MainApp app(std::move(o));
+  app.start();
+  ASSERT_TRUE(waitForOutcome(app));
+  ASSERT_TRUE(spinUntil([this] { return controller.calls.contains(u"focus"_s); }));
+  scheduler.advance(2999);
+  EXPECT_FALSE(controller.calls.contains(u"close"_s));
+  scheduler.advance(1);
+  EXPECT_TRUE(controller.calls.contains(u"close"_s));
+  const QStringList messages = messagesOf(capture.lines());
+  EXPECT_TRUE(messages.contains(u"closing window by test hook"_s));
+  EXPECT_TRUE(messages.contains(u"exit requested"_s));
+  ASSERT_TRUE(spinUntil([this] { return quitCalls == 1; }));
+  EXPECT_FALSE(app.scope().audioEngine->isInitialized());
+  EXPECT_EQ(capture.flushCount(), 1);
+  EXPECT_EQ(forceExitCalls, 0);
+}
+
+}  // namespace
+}  // namespace voxpile

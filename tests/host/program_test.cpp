@@ -1,0 +1,97 @@
+// The real program, started as a process on the offscreen platform with its own home directory.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using ::testing::HasSubstr;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  QString program() const { return QCoreApplication::applicationDirPath() + u"/voxpile"_s; }
+
+  void start(const QStringList& arguments, const QList<std::pair<QString, QString>>& env) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* sub : {"home", "config", "data", "cache", "tmp"}) {
+      QDir().mkpath(home_.path() + u'/' + QLatin1String(sub));
+    }
+    environment.insert(u"HOME"_s, home_.path() + u"/home"_s);
+    environment.insert(u"XDG_CONFIG_HOME"_s, home_.path() + u"/config"_s);
+    environment.insert(u"XDG_DATA_HOME"_s, home_.path() + u"/data"_s);
+    environment.insert(u"XDG_CACHE_HOME"_s, home_.path() + u"/cache"_s);
+    environment.insert(u"TMPDIR"_s, home_.path() + u"/tmp"_s);
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    environment.insert(u"SDL_AUDIODRIVER"_s, u"dummy"_s);
+    for (const auto& [key, value] : env) environment.insert(key, value);
+    process_.setProcessEnvironment(environment);
+    process_.start(program(), arguments);
+    ASSERT_TRUE(process_.waitForStarted(10000));
+    clock_.start();
+  }
+
+  bool waitForEnd(int ms = 60000) { return process_.waitForFinished(ms); }
+
+  QString logText() const {
+    QDirIterator it(home_.path() + u"/data"_s, {u"latest.log"_s}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    if (!it.hasNext()) return {};
+    QFile file(it.next());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+
+  QTemporaryDir home_;
+  QProcess process_;
+  QElapsedTimer clock_;
+};
+
+TEST_F(ProgramTest, VersionAndHelpAnswerOnTheConsoleWithoutAWindow) {
+  start({u"--version"_s}, {{u"QT_QPA_PLATFORM"_s, u"no-such-platform"_s}});
+  ASSERT_TRUE(waitForEnd());
+  EXPECT_EQ(process_.exitCode(), 0);
+  EXPECT_TRUE(QString::fromUtf8(process_.readAllStandardOutput()).startsWith(u"voxpile 0."_s));
+
+  start({u"--help"_s}, {{u"QT_QPA_PLATFORM"_s, u"no-such-platform"_s}});
+  ASSERT_TRUE(waitForEnd());
+  EXPECT_EQ(process_.exitCode(), 0);
+  const std::string help = process_.readAllStandardOutput().toStdString();
+  EXPECT_THAT(help, HasSubstr("Usage: voxpile"));
+  EXPECT_THAT(help, HasSubstr("--version"));
+}
+
+TEST_F(ProgramTest, ClosingTheWindowByTheTestHookExitsNormallyWithTheLogFlushed) {
+  start({}, {{u"VOXPILE_TEST_CLOSE_WINDOW_AFTER"_s, u"2"_s}});
+  ASSERT_TRUE(waitForEnd());
+  EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process_.exitCode(), 0);
+  const QString log = logText();
+  ASSERT_TRUE(log.endsWith(u'\n'));
+  const QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
+  EXPECT_TRUE(lines.first().startsWith(u"# app=voxpile version="_s));
+  EXPECT_THAT(log.toStdString(), HasSubstr("msg=\"BOOT 10 callsign_loaded ok\""));
+  EXPECT_THAT(log.toStdString(), HasSubstr("msg=\"application ready\""));
+  EXPECT_THAT(log.toStdString(), HasSubstr("msg=\"closing window by test hook\""));
+  // The last lines written before the log was closed are the exit's own.
+  EXPECT_THAT(lines.last().toStdString(), HasSubstr("msg=\"exit requested\""));
+  EXPECT_THAT(log.toStdString(), ::testing::Not(HasSubstr("exit fallback fired")));
+}
+
+TEST_F(ProgramTest, WithTheExitHangTheForcedExitEndsTheProcessAboutFiveSecondsAfterTheClose) {
+  start({}, {{u"VOXPILE_TEST_CLOSE_WINDOW_AFTER"_s, u"2"_s}, {u"VOXPILE_TEST_EXIT_HANG"_s, u"1"_s}});
+  ASSERT_TRUE(waitForEnd());
+  // Ended by its own SIGTERM: at least the 2 s of the hook and the 5 s of the fallback.
+  EXPECT_EQ(process_.exitStatus(), QProcess::CrashExit);
+  EXPECT_GE(clock_.elapsed(), 7000);
+  const QString log = logText();
+  EXPECT_THAT(log.toStdString(), HasSubstr("msg=\"exit fallback fired\""));
+  EXPECT_THAT(log.toStdString(), ::testing::Not(HasSubstr("exit requested")));
+}
+
+}  // namespace
