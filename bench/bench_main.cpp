@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <cstdlib>
 
-// Benchmarks run with an application object so code that needs the event loop (and the session
-// benchmarks' entry area) works as in the program; without a display it draws offscreen.
+// Benchmarks run with a QApplication, on the offscreen platform unless told otherwise, so code
+// that needs the event loop or draws widgets works as in the program without a display.
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);

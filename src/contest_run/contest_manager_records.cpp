@@ -14,6 +14,7 @@
 #include "settings/app_settings.h"
 #include "training/session_history.h"
 #include "training/contest_answer.h"
+#include "training/session_history.h"
 
 namespace voxpile {
 

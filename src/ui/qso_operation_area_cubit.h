@@ -1,0 +1,55 @@
+// What the QSO entry area does to the session: mirrors the operator's typing into the entry-field
+// holder, hands the on-screen function keys to the running session, and delivers the holder's
+// input-control codes (fill RST, clear, switch fields) to the entry fields.
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "contest_run/operation_event.h"
+
+namespace voxpile {
+
+class ContestInputHandler;
+class ContestManager;
+class ContestOperationEventHandler;
+
+// Publishes no state: the entry area is drawn once.
+class QsoOperationAreaCubit : public QObject {
+  Q_OBJECT
+
+ public:
+  QsoOperationAreaCubit(ContestInputHandler& input, ContestManager& manager,
+                        QObject* parent = nullptr);
+  ~QsoOperationAreaCubit() override;
+
+  // Follows the session owner's running flag: while a session runs, function keys go to its
+  // operation event handler. Called once, at creation.
+  void attachOperationContestRunning();
+  // Passes every input-control code to `callback`. Only the first call attaches (the holder's
+  // stream has one listener); later calls do nothing.
+  void attachInputControl(std::function<void(int code)> callback);
+  void onCallInput(const QString& text);
+  void onExchangeInput(const QString& text);
+  // Sends the command to the running session; does nothing while no session runs.
+  void handleOperationEvent(OperationEvent event);
+  // Drops both subscriptions and the handler; safe to call more than once.
+  void dispose();
+
+  bool hasOperationHandler() const { return handler_ != nullptr; }
+
+ private:
+  void onContestRunning(bool running);
+
+  ContestInputHandler& input_;
+  ContestManager& manager_;
+  bool inputControlAttached_ = false;
+  bool disposed_ = false;
+  QMetaObject::Connection runningSubscription_;
+  std::shared_ptr<ContestOperationEventHandler> handler_;
+};
+
+}  // namespace voxpile

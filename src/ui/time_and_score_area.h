@@ -1,0 +1,46 @@
+// The right of the bottom panel: the elapsed session time above the score.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+namespace voxpile {
+
+class ContestManager;
+class ScoreArea;
+class TimeAreaCubit;
+
+namespace detail {
+
+// The elapsed time, "HH:MM:SS", light on the inverse surface.
+class TimeArea : public QLabel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 54;
+
+  explicit TimeArea(ContestManager& manager, QWidget* parent = nullptr);
+
+ private:
+  TimeAreaCubit* cubit_;
+};
+
+}  // namespace detail
+
+class TimeAndScoreArea : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSpacing = 15;
+
+  explicit TimeAndScoreArea(ContestManager& manager, QWidget* parent = nullptr);
+
+  QLabel& timeArea() const;
+  ScoreArea& scoreArea() const { return *score_; }
+
+ private:
+  detail::TimeArea* time_;
+  ScoreArea* score_;
+};
+
+}  // namespace voxpile
