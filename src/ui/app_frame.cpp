@@ -31,7 +31,12 @@ AppFrame::AppFrame(AppScope& scope, MainAppCubit& cubit, QWidget* parent)
 void AppFrame::onStateChanged(const StartupState& state) {
   if (const auto* ready = std::get_if<StartupReady>(&state)) {
     if (home_) return;
-    home_ = new HomePage(scope_, ready->deps, this);
+    home_ = new HomePage(
+        scope_, ready->deps,
+        [this](const QString& title, qint64 durationMs) {
+          toasts_->show(ToastKind::Error, title, std::nullopt, durationMs);
+        },
+        this);
     const std::optional<QString> warning = ready->deps.warning;
     // The warning waits until the training screen has been drawn, so it shows over it.
     connect(home_->mainPage(), &MainPage::firstFrameDrawn, this, [this, warning] {

@@ -3,6 +3,10 @@
 #include <QVBoxLayout>
 
 #include "ui/main_page.h"
+#include "ui/qso_operation_area.h"
+#include "ui/qso_record_table.h"
+#include "ui/qso_speed_area.h"
+#include "ui/time_and_score_area.h"
 
 namespace voxpile {
 
@@ -17,12 +21,23 @@ HomeScope::HomeScope(AppScope& app, SettingsStore& store)
 
 HomeScope::~HomeScope() = default;
 
-HomePage::HomePage(AppScope& app, const AppDeps& deps, QWidget* parent)
+HomePage::HomePage(AppScope& app, const AppDeps& deps, ShowErrorToast showError, QWidget* parent)
     : QWidget(parent), scope_(std::make_unique<HomeScope>(app, *deps.settings)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   mainPage_ = new MainPage(this);
   layout->addWidget(mainPage_);
+
+  HomeScope& s = *scope_;
+  mainPage_->setAreaContent(MainPageArea::QsoLog, new QsoRecordTable(*app.database, *s.contestManager));
+  auto* operation = new QsoOperationArea(*s.contestInputHandler, *s.contestManager, *s.appSettings);
+  connect(operation, &QsoOperationArea::keyboardReferenceRequested, &mainPage_->cubit(),
+          &MainPageCubit::showKeyTips);
+  mainPage_->setAreaContent(MainPageArea::QsoOperation, operation);
+  mainPage_->setAreaContent(MainPageArea::QsoSpeed,
+                            new QsoSpeedArea(*s.contestManager, *s.appSettings, *app.dxccManager,
+                                             std::move(showError)));
+  mainPage_->setAreaContent(MainPageArea::TimeAndScore, new TimeAndScoreArea(*s.contestManager));
 }
 
 HomePage::~HomePage() = default;

@@ -12,6 +12,7 @@
 #include "settings/app_settings.h"
 #include "ui/app_scope.h"
 #include "ui/main_app_cubit.h"
+#include "ui/run_button.h"
 
 namespace voxpile {
 
@@ -36,7 +37,8 @@ class HomePage : public QWidget {
   Q_OBJECT
 
  public:
-  HomePage(AppScope& app, const AppDeps& deps, QWidget* parent = nullptr);
+  // `showError` shows an error toast (the run button's settings messages).
+  HomePage(AppScope& app, const AppDeps& deps, ShowErrorToast showError, QWidget* parent = nullptr);
   ~HomePage() override;
 
   HomeScope& scope() { return *scope_; }

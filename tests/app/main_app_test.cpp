@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
 
 #include "app/bootstrap_logging.h"
 #include "app_test_support.h"
@@ -18,6 +20,12 @@
 #include "support/log_capture.h"
 #include "support/wait.h"
 #include "ui/home_page.h"
+#include "ui/key_tips.h"
+#include "ui/main_page.h"
+#include "ui/qso_operation_area.h"
+#include "ui/qso_record_table.h"
+#include "ui/qso_speed_area.h"
+#include "ui/time_and_score_area.h"
 #include "ui/startup_failure.h"
 #include "training/session_history.h"
 
@@ -98,6 +106,38 @@ TEST_F(MainAppTest, ANormalStartLogsBootStepsOneToTenThenApplicationReadyAndShow
   ASSERT_TRUE(spinUntil([&app] { return app.frame().homePage()->isVisible(); }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(app.frame().toasts().toasts().isEmpty());
+}
+
+TEST_F(MainAppTest, TheTrainingScreenHoldsItsPanelsAndRunReportsMissingSettingsAsAToast) {
+  MainApp app(options());
+  app.start();
+  window.show();
+  ASSERT_TRUE(waitForOutcome(app));
+  ASSERT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
+  MainPage& page = *app.frame().homePage()->mainPage();
+  EXPECT_NE(page.area(MainPageArea::QsoLog)->findChild<QsoRecordTable*>(), nullptr);
+  EXPECT_NE(page.area(MainPageArea::TimeAndScore)->findChild<TimeAndScoreArea*>(), nullptr);
+  auto* operation = page.area(MainPageArea::QsoOperation)->findChild<QsoOperationArea*>();
+  auto* speed = page.area(MainPageArea::QsoSpeed)->findChild<QsoSpeedArea*>();
+  ASSERT_NE(operation, nullptr);
+  ASSERT_NE(speed, nullptr);
+
+  // No station callsign is stored yet: RUN says so in an error toast and starts nothing.
+  QTest::mouseClick(&speed->runButton(), Qt::LeftButton);
+  ASSERT_TRUE(spinUntil([&app] { return !app.frame().toasts().toasts().isEmpty(); }));
+  EXPECT_EQ(app.frame().toasts().toasts().front()->kind(), ToastKind::Error);
+  EXPECT_EQ(app.frame().toasts().toasts().front()->title(), u"Please set station callsign"_s);
+  EXPECT_FALSE(app.frame().homePage()->scope().contestManager->isContestRunning());
+
+  // The pad's keyboard reference button opens the reference over the screen.
+  QToolButton* reference = nullptr;
+  for (QToolButton* button : operation->findChildren<QToolButton*>()) {
+    if (button->accessibleName() == u"Keyboard reference"_s) reference = button;
+  }
+  ASSERT_NE(reference, nullptr);
+  QTest::mouseClick(reference, Qt::LeftButton);
+  ASSERT_NE(page.keyTips(), nullptr);
+  EXPECT_TRUE(page.keyTips()->isVisible());
 }
 
 TEST_F(MainAppTest, WithAudioDisabledStartUpCompletesSilentlyWithTheSkipWarning) {
