@@ -3,6 +3,10 @@
 #include <QVBoxLayout>
 
 #include "ui/main_page.h"
+#include "ui/past_sessions_dialog.h"
+#include "ui/session_log_exporter.h"
+#include "ui/training_review_cubit.h"
+#include "ui/training_review_overlay.h"
 
 namespace voxpile {
 
@@ -23,6 +27,25 @@ HomePage::HomePage(AppScope& app, const AppDeps& deps, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   mainPage_ = new MainPage(this);
   layout->addWidget(mainPage_);
+
+  const ContestDataManager& data = *scope_->contestDataManager;
+  reviewCubit_ = new TrainingReviewCubit(*scope_->contestManager, data.appDatabase(), this);
+  logExporter_ = new SessionLogExporter(data.appDatabase(), data.dxccManager(),
+                                        *scope_->appSettings, data.scheduler(),
+                                        SessionLogExporter::systemSaveFileChooser(), this);
+  reviewOverlay_ = new TrainingReviewOverlay(*reviewCubit_, *scope_->appSettings, logExporter_,
+                                             data.scheduler());
+  mainPage_->setReviewOverlay(reviewOverlay_);
+  // Shown by the next review only.
+  reviewOverlay_->hide();
+}
+
+PastSessionsDialog* HomePage::openPastSessions() {
+  const ContestDataManager& data = *scope_->contestDataManager;
+  auto* dialog = new PastSessionsDialog(*scope_->appSettings, logExporter_, data.scheduler(), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
 }
 
 HomePage::~HomePage() = default;
