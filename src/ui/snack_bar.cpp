@@ -1,5 +1,6 @@
 #include "ui/snack_bar.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -34,8 +35,16 @@ SnackBar::SnackBar(QWidget& window, const QString& text) : QFrame(&window), wind
   window_.installEventFilter(this);
 }
 
+QWidget& SnackBar::hostOf(QWidget& anywhere) {
+  QWidget* window = anywhere.window();
+  while (qobject_cast<QDialog*>(window) && window->parentWidget()) {
+    window = window->parentWidget()->window();
+  }
+  return *window;
+}
+
 SnackBar* SnackBar::current(QWidget& anywhere) {
-  for (SnackBar* bar : anywhere.window()->findChildren<SnackBar*>(kObjectName)) {
+  for (SnackBar* bar : hostOf(anywhere).findChildren<SnackBar*>(kObjectName)) {
     if (!bar->property("closing").toBool()) return bar;
   }
   return nullptr;
@@ -43,7 +52,7 @@ SnackBar* SnackBar::current(QWidget& anywhere) {
 
 SnackBar* SnackBar::show(QWidget& anywhere, const QString& text, Scheduler& scheduler,
                          qint64 durationMs) {
-  QWidget& window = *anywhere.window();
+  QWidget& window = hostOf(anywhere);
   if (SnackBar* old = current(window)) {
     old->setProperty("closing", true);
     old->hide();

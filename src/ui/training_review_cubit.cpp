@@ -39,12 +39,16 @@ void TrainingReviewCubit::show(const TrainingRunReview& review) {
         }
         if (alive.expired() || generation != self->generation_) co_return;
         TrainingReviewState next = self->state_;
-        if (rows) {
+        // A review with contacts whose rows are gone (a log kept in memory only) has nothing
+        // to list, which is not the same as having no mistakes.
+        if (rows && !rows->isEmpty()) {
           next.mistakes = reviewMistakes(*rows);
           next.mistakesStatus = TrainingReviewState::Mistakes::Loaded;
         } else {
-          log().warn(u"Reading the reviewed session's contacts failed", u"ui",
-                     {{QStringLiteral("runId"), runId}}, error);
+          if (!rows) {
+            log().warn(u"Reading the reviewed session's contacts failed", u"ui",
+                       {{QStringLiteral("runId"), runId}}, error);
+          }
           next.mistakesStatus = TrainingReviewState::Mistakes::Unavailable;
         }
         self->setState(std::move(next));

@@ -337,7 +337,7 @@ void TrainingReviewOverlay::showMistakes(const TrainingReviewState& state) {
   }
 
   // The list: time, then what was logged beside what the station sent.
-  if (mistakesBody_) mistakesBody_->deleteLater();
+  // Setting the new list deletes the old one.
   mistakesBody_ = new QWidget;
   auto* grid = new QGridLayout(mistakesBody_);
   grid->setContentsMargins(12, 8, 12, 8);

@@ -240,7 +240,8 @@ class SessionLogFromQsosTest : public BundledDxccTest {
                                           .appVersion = {},
                                           .startedAt = utc("2024-05-01T12:00:00.000Z")}),
          .endedAt = utc("2024-05-01T12:30:00.000Z"),
-         .score = 42});
+         .score = 42,
+         .endReason = u"stopped"_s});
   }
 };
 

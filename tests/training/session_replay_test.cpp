@@ -24,7 +24,8 @@ TrainingRunReview review(const QString& difficultyId, qint64 qsoCount = 10,
                                                              .startedAt = start}),
                             .endedAt = start.addSecs(600),
                             .qsoCount = qsoCount,
-                            .correctCount = correctCount});
+                            .correctCount = correctCount,
+                            .endReason = u"stopped"_s});
 }
 
 TEST(SessionReplayTest, StoresSeedsRunContestModeAndDifficultyForTheNextStart) {

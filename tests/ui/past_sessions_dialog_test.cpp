@@ -116,9 +116,11 @@ TEST_F(PastSessionsDialogTest, EachRowExportsItsOwnSessionsLog) {
   // Exporting keeps the dialog open and arranges no replay.
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_FALSE(f.s.settings.pendingReplayRunId().has_value());
-  // The outcome shows in the dialog, the window on top.
-  ASSERT_NE(SnackBar::current(*dialog), nullptr);
-  EXPECT_TRUE(SnackBar::current(*dialog)->text().startsWith(u"ADIF log saved to "_s));
+  // The outcome shows at the bottom of the window beneath the dialog.
+  SnackBar* bar = SnackBar::current(*dialog);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->window(), &window);
+  EXPECT_TRUE(bar->text().startsWith(u"ADIF log saved to "_s));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ui/main_page.h"
 #include "ui/review_fixture.h"
 
 namespace voxpile {
@@ -21,8 +22,10 @@ class TrainingReviewOverlayTest : public ::testing::Test {
  protected:
   TrainingReviewOverlayTest() {
     window.resize(1280, 720);
-    overlay = new TrainingReviewOverlay(cubit, f.s.settings, &f.exporter, f.s.scheduler, &window);
-    overlay->setGeometry(window.rect());
+    overlay = new TrainingReviewOverlay(cubit, f.s.settings, &f.exporter, f.s.scheduler);
+    // As the home page lays it over the training screen.
+    window.setReviewOverlay(overlay);
+    overlay->hide();
     window.show();
   }
 
@@ -36,7 +39,7 @@ class TrainingReviewOverlayTest : public ::testing::Test {
 
   ReviewFixture f;
   TrainingReviewCubit cubit{f.manager, f.s.database()};
-  QWidget window;
+  MainPage window;
   TrainingReviewOverlay* overlay = nullptr;
 };
 
