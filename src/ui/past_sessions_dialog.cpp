@@ -187,9 +187,14 @@ PastSessionsDialog::PastSessionsDialog(AppSettings& settings, SessionLogExporter
     scroll->setStyleSheet(u"QScrollArea#pastSessionsList, QWidget#pastSessionsBody"
                           " { background: transparent; }"_s);
     scroll->setFixedWidth(kContentWidth);
+    // The rows' fonts come from style sheets: measure them once those apply.
+    body->ensurePolished();
     body->adjustSize();
     // As tall as its rows, scrolling within the dialog past that.
     scroll->setFixedHeight(std::min(body->sizeHint().height(), kListMaxHeight));
+    if (body->sizeHint().height() <= kListMaxHeight) {
+      scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     column->addWidget(scroll);
   }
 

@@ -111,7 +111,7 @@ QLabel* cellLabel(const QString& html, bool monospace, bool muted, QWidget* pare
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::RichText);
   label->setText(html);
-  if (monospace) label->setFont(theme::monospaceFont(15));
+  if (monospace) label->setFont(theme::monospaceFont(16));
   label->setStyleSheet(
       u"color: %1;"_s.arg(theme::css(muted ? theme::kOnSurfaceVariant : theme::kOnSurface)));
   return label;
