@@ -161,6 +161,8 @@ QByteArray writeCabrillo(const SessionLog& log, const QString& createdBy) {
   appendLine(out, u"CATEGORY-ASSISTED: NON-ASSISTED"_s);
   appendLine(out, u"CATEGORY-BAND: "_s + kExportCabrilloBand.toString());
   appendLine(out, u"CATEGORY-MODE: SSB"_s);
+  // Nothing is transmitted in training; the categories are those of the usual single operator
+  // entry, so a log checker takes the file as it is.
   appendLine(out, u"CATEGORY-POWER: HIGH"_s);
   appendLine(out, u"CATEGORY-STATION: FIXED"_s);
   appendLine(out, u"CATEGORY-TRANSMITTER: ONE"_s);
