@@ -49,6 +49,9 @@ TEST_F(ReviewWiringTest, ASessionThatEndsIsReviewedAndListedForReplay) {
   ASSERT_TRUE(spinUntil([&] { return overlay->isVisible(); }));
   // Over the whole training screen.
   EXPECT_EQ(overlay->geometry(), home.mainPage()->rect());
+  if (const QString folder = qEnvironmentVariable("VOXPILE_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    window.grab().save(folder + u"/program_review.png"_s);
+  }
   QTest::mouseClick(overlay->closeButton(), Qt::LeftButton);
   EXPECT_FALSE(overlay->isVisible());
 
