@@ -68,6 +68,13 @@ TEST_F(TrainingReviewOverlayTest, HiddenUntilAReviewArrivesThenShowsItsStatistic
   QTest::mouseClick(overlay->closeButton(), Qt::LeftButton);
   EXPECT_FALSE(overlay->isVisible());
   EXPECT_FALSE(cubit.state().review.has_value());
+
+  // The next review shows again, with Close in focus; Escape closes it too.
+  show(ReviewFixture::review(u"run-a2"_s, 1, 1));
+  ASSERT_TRUE(overlay->isVisible());
+  EXPECT_TRUE(overlay->closeButton()->hasFocus());
+  QTest::keyClick(overlay, Qt::Key_Escape);
+  EXPECT_FALSE(overlay->isVisible());
 }
 
 TEST_F(TrainingReviewOverlayTest, DuplicatesEndReasonsAndAnEmptySession) {
