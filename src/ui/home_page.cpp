@@ -3,10 +3,14 @@
 #include <QVBoxLayout>
 
 #include "ui/main_page.h"
+#include "ui/past_sessions_dialog.h"
 #include "ui/qso_operation_area.h"
 #include "ui/qso_record_table.h"
 #include "ui/qso_speed_area.h"
+#include "ui/session_log_exporter.h"
 #include "ui/time_and_score_area.h"
+#include "ui/training_review_cubit.h"
+#include "ui/training_review_overlay.h"
 
 namespace voxpile {
 
@@ -38,6 +42,25 @@ HomePage::HomePage(AppScope& app, const AppDeps& deps, ShowErrorToast showError,
                             new QsoSpeedArea(*s.contestManager, *s.appSettings, *app.dxccManager,
                                              std::move(showError)));
   mainPage_->setAreaContent(MainPageArea::TimeAndScore, new TimeAndScoreArea(*s.contestManager));
+
+  const ContestDataManager& data = *scope_->contestDataManager;
+  reviewCubit_ = new TrainingReviewCubit(*scope_->contestManager, data.appDatabase(), this);
+  logExporter_ = new SessionLogExporter(data.appDatabase(), data.dxccManager(),
+                                        *scope_->appSettings, data.scheduler(),
+                                        SessionLogExporter::systemSaveFileChooser(), this);
+  reviewOverlay_ = new TrainingReviewOverlay(*reviewCubit_, *scope_->appSettings, logExporter_,
+                                             data.scheduler());
+  mainPage_->setReviewOverlay(reviewOverlay_);
+  // Shown by the next review only.
+  reviewOverlay_->hide();
+}
+
+PastSessionsDialog* HomePage::openPastSessions() {
+  const ContestDataManager& data = *scope_->contestDataManager;
+  auto* dialog = new PastSessionsDialog(*scope_->appSettings, logExporter_, data.scheduler(), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
 }
 
 HomePage::~HomePage() = default;

@@ -17,6 +17,10 @@
 namespace voxpile {
 
 class MainPage;
+class PastSessionsDialog;
+class SessionLogExporter;
+class TrainingReviewCubit;
+class TrainingReviewOverlay;
 
 // What the home page provides to the screens beneath it, made once and kept until the program
 // exits: the entry fields, the typed settings, the session services and the session owner.
@@ -43,10 +47,23 @@ class HomePage : public QWidget {
 
   HomeScope& scope() { return *scope_; }
   MainPage* mainPage() const { return mainPage_; }
+  // The review of the session that ended last, over the training screen until closed.
+  TrainingReviewOverlay* reviewOverlay() const { return reviewOverlay_; }
+  TrainingReviewCubit* reviewCubit() const { return reviewCubit_; }
+  // Writes a session's log to a file (Cabrillo or ADIF) from the review and the past sessions.
+  SessionLogExporter* logExporter() const { return logExporter_; }
+
+ public slots:
+  // Opens the "Past sessions" dialog over the window (modal, without blocking the caller) and
+  // returns it; it deletes itself when closed.
+  PastSessionsDialog* openPastSessions();
 
  private:
   std::unique_ptr<HomeScope> scope_;
   MainPage* mainPage_;
+  TrainingReviewCubit* reviewCubit_;
+  SessionLogExporter* logExporter_;
+  TrainingReviewOverlay* reviewOverlay_;
 };
 
 }  // namespace voxpile

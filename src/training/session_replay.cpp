@@ -1,0 +1,33 @@
+#include "training/session_replay.h"
+
+#include "training/training_difficulty.h"
+
+namespace voxpile {
+
+void arrangeReplay(AppSettings& settings, const TrainingRunReview& review) {
+  const TrainingRunMetadata& metadata = review.metadata();
+  settings.setPendingQuestionSeed(metadata.questionSeed());
+  settings.setPendingAudioSeed(metadata.audioSeed());
+  settings.setPendingReplayRunId(metadata.runId());
+  settings.setContestId(metadata.contestId());
+  settings.setContestModeId(metadata.modeId());
+  settings.setDifficultyId(TrainingDifficulty::fromId(metadata.difficultyId()).id());
+}
+
+QString replayNotice(const TrainingRunReview& review) {
+  return QStringLiteral("Next session will replay practice seed %1.")
+      .arg(review.metadata().questionSeed());
+}
+
+QString reviewAccuracyText(const TrainingRunReview& review) {
+  const double accuracy = review.qsoCount() == 0
+                              ? 0.0
+                              : double(review.correctCount()) / double(review.qsoCount()) * 100.0;
+  return QString::number(accuracy, 'f', 1);
+}
+
+QString reviewRateText(const TrainingRunReview& review) {
+  return QString::number(review.qsosPerHour(), 'f', 1);
+}
+
+}  // namespace voxpile

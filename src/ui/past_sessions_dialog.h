@@ -1,0 +1,93 @@
+// The "Past sessions" dialog: the stored reviews, newest first, one row each. Clicking a row (or
+// Enter on it) arranges for the next session to replay that session and closes the dialog; each
+// row also exports that session's log.
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+#include <QList>
+#include <QString>
+
+#include "common/scheduler.h"
+#include "training/log_export.h"
+#include "training/training_run_review.h"
+
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace voxpile {
+
+class AppSettings;
+class SessionLogExporter;
+
+// One stored session in the list.
+class PastSessionRow : public QFrame {
+  Q_OBJECT
+
+ public:
+  // `exportable`: whether the row offers the export button.
+  PastSessionRow(const TrainingRunReview& review, bool exportable, QWidget* parent);
+
+  const TrainingRunReview& review() const { return review_; }
+  QString title() const;
+  QString subtitle() const;
+  QString trailing() const;
+  QPushButton* exportButton() const { return export_; }
+  QMenu* exportMenu() const { return exportMenu_; }
+
+ signals:
+  void activated();
+  void exportRequested(voxpile::LogFormat format);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TrainingRunReview review_;
+  QLabel* title_;
+  QLabel* subtitle_;
+  QLabel* trailing_;
+  QPushButton* export_ = nullptr;
+  QMenu* exportMenu_ = nullptr;
+  bool hovered_ = false;
+};
+
+class PastSessionsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kContentWidth = 440;
+  static constexpr int kListMaxHeight = 420;
+
+  // Reads the history from `settings` once, now. `exporter` may be null (no export offered).
+  // Everything given must outlive the dialog.
+  PastSessionsDialog(AppSettings& settings, SessionLogExporter* exporter, Scheduler& scheduler,
+                     QWidget* parent = nullptr);
+
+  QList<PastSessionRow*> rows() const { return rows_; }
+  // "No completed sessions yet." while the history is empty, else empty.
+  QString emptyText() const;
+  QPushButton* closeButton() const { return close_; }
+
+  // What clicking row `index` does: stores the replay of its session, closes the dialog and
+  // shows the notice in a snack bar in the window beneath.
+  void replay(qsizetype index);
+
+ signals:
+  void replayArranged(const QString& notice);
+
+ private:
+  AppSettings& settings_;
+  SessionLogExporter* exporter_;
+  Scheduler& scheduler_;
+  QList<PastSessionRow*> rows_;
+  QLabel* empty_ = nullptr;
+  QPushButton* close_;
+};
+
+}  // namespace voxpile

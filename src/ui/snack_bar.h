@@ -1,0 +1,46 @@
+// A snack bar: one line of news in a dark bar at the bottom centre of the window, closing by
+// itself. A new one replaces the one still shown in the same window. A dialog is too small to
+// hold one: from inside a dialog, the bar shows in the window the dialog belongs to.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+#include "common/scheduler.h"
+
+class QLabel;
+
+namespace voxpile {
+
+class SnackBar : public QFrame {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 kDefaultDurationMs = 4000;
+  static constexpr int kBottomMargin = 24;
+  static constexpr int kMinWidth = 344;
+  static constexpr int kMaxWidth = 640;
+
+  // Shows `text` at the bottom of `anywhere`'s window (for a dialog, the window beneath it) for
+  // `durationMs`; returns the bar.
+  static SnackBar* show(QWidget& anywhere, const QString& text, Scheduler& scheduler,
+                        qint64 durationMs = kDefaultDurationMs);
+  // The snack bar shown in `anywhere`'s window (for a dialog, the window beneath it), or null.
+  static SnackBar* current(QWidget& anywhere);
+
+  QString text() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  SnackBar(QWidget& window, const QString& text);
+  static QWidget& hostOf(QWidget& anywhere);
+  void place();
+
+  QWidget& window_;
+  QLabel* label_;
+};
+
+}  // namespace voxpile

@@ -1,0 +1,56 @@
+// The state behind the training review overlay: the review shown (or none) and the contacts of
+// that session that were not fully right, read from the log once the review arrives.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "training/review_mistakes.h"
+#include "training/training_run_review.h"
+
+namespace voxpile {
+
+class AppDatabase;
+class ContestManager;
+
+struct TrainingReviewState {
+  enum class Mistakes { Loading, Loaded, Unavailable };
+
+  std::optional<TrainingRunReview> review;
+  Mistakes mistakesStatus = Mistakes::Loading;
+  QList<ReviewMistake> mistakes;
+
+  bool operator==(const TrainingReviewState&) const = default;
+};
+
+class TrainingReviewCubit : public QObject {
+  Q_OBJECT
+
+ public:
+  // Shows every review the session owner publishes. The database must outlive the cubit.
+  TrainingReviewCubit(ContestManager& manager, AppDatabase& database, QObject* parent = nullptr);
+  ~TrainingReviewCubit() override;
+
+  const TrainingReviewState& state() const { return state_; }
+
+  // Shows `review`, replacing any review still shown, and reads its mistakes.
+  void show(const TrainingRunReview& review);
+  // Removes the review: the overlay disappears.
+  void close();
+
+ signals:
+  void changed(const voxpile::TrainingReviewState& state);
+
+ private:
+  void setState(TrainingReviewState state);
+
+  AppDatabase& database_;
+  TrainingReviewState state_;
+  // Goes up with every review shown: a read for an earlier one is dropped.
+  quint64 generation_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace voxpile
