@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "ui/main_page.h"
+#include "ui/main_settings.h"
 
 namespace voxpile {
 
@@ -23,6 +24,10 @@ HomePage::HomePage(AppScope& app, const AppDeps& deps, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   mainPage_ = new MainPage(this);
   layout->addWidget(mainPage_);
+  mainSettings_ = new MainSettings(*scope_->appSettings, scope_->settingsStore,
+                                   *scope_->contestManager, *app.dxccManager, app.diagnostics,
+                                   app.showToast);
+  mainPage_->setAreaContent(MainPageArea::Settings, mainSettings_);
 }
 
 HomePage::~HomePage() = default;

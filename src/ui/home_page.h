@@ -16,6 +16,7 @@
 namespace voxpile {
 
 class MainPage;
+class MainSettings;
 
 // What the home page provides to the screens beneath it, made once and kept until the program
 // exits: the entry fields, the typed settings, the session services and the session owner.
@@ -41,10 +42,13 @@ class HomePage : public QWidget {
 
   HomeScope& scope() { return *scope_; }
   MainPage* mainPage() const { return mainPage_; }
+  // The settings column; its pastSessionsRequested() opens the past sessions dialog.
+  MainSettings* mainSettings() const { return mainSettings_; }
 
  private:
   std::unique_ptr<HomeScope> scope_;
   MainPage* mainPage_;
+  MainSettings* mainSettings_;
 };
 
 }  // namespace voxpile
