@@ -18,7 +18,7 @@ namespace voxpile::detail {
 namespace {
 
 constexpr int kSpacing = 12;
-constexpr int kStationFontSize = 15;
+constexpr int kStationFontSize = 16;
 
 QVBoxLayout* stack(QWidget* parent) {
   auto* column = new QVBoxLayout(parent);

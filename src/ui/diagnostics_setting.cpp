@@ -38,9 +38,9 @@ DiagnosticsSetting::DiagnosticsSetting(AppSettings& settings, DiagnosticsSource 
   for (QPushButton* button : {copy_, export_}) {
     button->setIconSize(QSize(18, 18));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0 12px; }"));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setMinimumWidth(0);
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0 8px; }"));
+    // Equally wide, whatever their texts.
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   }
   // Without a source of diagnostics there is nothing to hand over.
   copy_->setEnabled(static_cast<bool>(source_.summary));

@@ -64,7 +64,8 @@ PracticeSeedDialog::PracticeSeedDialog(AppSettings& settings, QWidget* parent)
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#seedContent { background: %1; }")
                             .arg(theme::css(background)));
-  scroll->setMinimumHeight(inner->sizeHint().height());
+  // As tall as its content; it scrolls only when the screen is too small for it.
+  scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   content().addWidget(scroll);
 
   copy_ = addAction(QStringLiteral("Copy question seed"), ButtonKind::Text);

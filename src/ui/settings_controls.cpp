@@ -33,20 +33,19 @@ QColor withAlpha(QColor colour, double alpha) {
 OutlinedField::OutlinedField(const QString& label, QWidget* control, const QColor& labelBackground,
                              QWidget* parent)
     : QWidget(parent),
+      labelBackground_(labelBackground),
       label_(new QLabel(label, this)),
       control_(control),
       helper_(new QLabel(this)) {
   control_->setParent(this);
   if (control_->accessibleName().isEmpty()) control_->setAccessibleName(label);
   label_->setBuddy(control_);
-  label_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 0 4px; %3 }")
-                            .arg(theme::css(labelBackground), theme::css(theme::kOnSurfaceVariant),
-                                 theme::css(theme::TextStyle::BodySmall)));
+  label_->setStyleSheet(labelStyle(true));
   helper_->setStyleSheet(QStringLiteral("QLabel { color: %1; %2 }")
                              .arg(theme::css(theme::kOnSurfaceVariant),
                                   theme::css(theme::TextStyle::BodySmall)));
-  helper_->setWordWrap(true);
   helper_->hide();
+  control_->installEventFilter(this);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   label_->adjustSize();
 }
@@ -66,10 +65,7 @@ std::optional<QString> OutlinedField::helperText() const {
 QSize OutlinedField::sizeHint() const {
   const QSize control = control_->sizeHint();
   int height = control.height() + kLabelOverlap;
-  if (!helper_->isHidden()) {
-    const int width = std::max(this->width(), control.width()) - kHelperIndent;
-    height += kHelperGap + helper_->heightForWidth(std::max(width, 40));
-  }
+  if (!helper_->isHidden()) height += kHelperGap + helper_->sizeHint().height();
   return {control.width(), height};
 }
 
@@ -78,10 +74,18 @@ void OutlinedField::resizeEvent(QResizeEvent* event) {
   place();
 }
 
-bool OutlinedField::event(QEvent* event) {
+bool OutlinedField::eventFilter(QObject* watched, QEvent* event) {
   // A disabled control dims its label with it.
-  if (event->type() == QEvent::EnabledChange) label_->setEnabled(isEnabled());
-  return QWidget::event(event);
+  if (watched == control_ && event->type() == QEvent::EnabledChange) {
+    label_->setStyleSheet(labelStyle(control_->isEnabled()));
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QString OutlinedField::labelStyle(bool enabled) const {
+  const QColor text = enabled ? theme::kOnSurfaceVariant : withAlpha(theme::kOnSurface, 0.38);
+  return QStringLiteral("QLabel { background: %1; color: %2; padding: 0 4px; %3 }")
+      .arg(theme::css(labelBackground_), theme::css(text), theme::css(theme::TextStyle::BodySmall));
 }
 
 void OutlinedField::place() {
@@ -92,8 +96,7 @@ void OutlinedField::place() {
   label_->raise();
   if (!helper_->isHidden()) {
     const int top = kLabelOverlap + controlHeight + kHelperGap;
-    const int helperWidth = width() - kHelperIndent;
-    helper_->setGeometry(kHelperIndent, top, helperWidth, helper_->heightForWidth(helperWidth));
+    helper_->setGeometry(kHelperIndent, top, width() - kHelperIndent, helper_->sizeHint().height());
   }
 }
 

@@ -41,11 +41,13 @@ class OutlinedField : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void place();
+  QString labelStyle(bool enabled) const;
 
+  QColor labelBackground_;
   QLabel* label_;
   QWidget* control_;
   QLabel* helper_;

@@ -14,6 +14,7 @@
 #include "contest_type/station_exchange_settings.h"
 #include "ui/setting_item.h"
 #include "ui/settings_column_fixture.h"
+#include "ui/themed_application.h"
 
 namespace voxpile {
 namespace {
@@ -251,27 +252,15 @@ TEST_F(MainSettingsTest, ChangesStoredElsewhereShowAtOnce) {
   EXPECT_EQ(screen.exchangeInput(u"ITU Zone"_s)->lineEdit().text(), QString());
 }
 
-// The whole training screen at 1280 x 720 with the column in place. Set VOXPILE_SCREENSHOT_DIR to
-// keep the pictures.
-TEST_F(MainSettingsTest, TheTrainingScreenWithTheColumn) {
-  // The program's look, for this test only.
-  struct Themed {
-    Themed() : palette(QApplication::palette()), font(QApplication::font()),
-               sheet(qApp->styleSheet()) {
-      theme::apply(*qApp);
-    }
-    ~Themed() {
-      qApp->setStyleSheet(sheet);
-      QApplication::setPalette(palette);
-      QApplication::setFont(font);
-    }
-    QPalette palette;
-    QFont font;
-    QString sheet;
-  } themed;
+// The whole training screen at 1280 x 720 with the column in place, in the program's look. Set
+// VOXPILE_SCREENSHOT_DIR to keep the pictures.
+TEST(TrainingScreenPicture, TheTrainingScreenWithTheColumn) {
+  const ThemedApplication themed;
+  SettingsScreen screen;
   screen.s.settings.setContestId(u"ARRL-DX"_s);
   screen.s.settings.setContestDuration(30);
   screen.s.settings.setQuestionSeed(42);
+  setStationExchangeValue(screen.s.settings, u"ARRL-DX"_s, u"stateProvince"_s, u"CT"_s);
   screen.rebuildColumn();
   screen.settle();
   const QImage idle = screen.page->grab().toImage();
@@ -283,15 +272,15 @@ TEST_F(MainSettingsTest, TheTrainingScreenWithTheColumn) {
   EXPECT_EQ(idle.pixelColor(inCard), theme::kSurfaceContainerHighest);
 
   screen.pressRun();
-  const QImage running = screen.page->grab().toImage();
-  if (const QString dir = qEnvironmentVariable("VOXPILE_SCREENSHOT_DIR"); !dir.isEmpty()) {
-    QDir().mkpath(dir);
-    idle.save(dir + u"/training-screen.png"_s);
-    running.save(dir + u"/training-screen-running.png"_s);
-    screen.column->verticalScrollBar()->setValue(screen.column->verticalScrollBar()->maximum());
-    screen.page->grab().save(dir + u"/training-screen-scrolled.png"_s);
-  }
+  ASSERT_TRUE(screen.manager.isContestRunning());
+  ThemedApplication::keepPicture(*screen.page, u"training-screen-running"_s);
   screen.pressStop();
+  screen.column->verticalScrollBar()->setValue(screen.column->verticalScrollBar()->maximum());
+  screen.settle();
+  ThemedApplication::keepPicture(*screen.page, u"training-screen-scrolled"_s);
+  screen.column->verticalScrollBar()->setValue(0);
+  screen.settle();
+  ThemedApplication::keepPicture(*screen.page, u"training-screen"_s);
 }
 
 }  // namespace

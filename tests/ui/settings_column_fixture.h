@@ -123,7 +123,7 @@ class SettingsScreen {
  private:
   MainSettings* newColumn() {
     DiagnosticsSource source;
-    source.summary = [this]() -> QCoro::Task<QString> { co_return summaryText; };
+    source.summary = [this]() -> QCoro::Task<QString> { co_return QString(summaryText); };
     source.exportArchive = [this]() -> QCoro::Task<std::optional<QString>> {
       ++exportCalls;
       if (exportAnswers.empty()) throw std::runtime_error("no export answer scripted");

@@ -13,6 +13,7 @@
 #include "ui/key_bindings_dialog.h"
 #include "ui/practice_seed_dialog.h"
 #include "ui/settings_controls.h"
+#include "ui/themed_application.h"
 #include "ui/widget_input.h"
 
 namespace voxpile {
@@ -37,6 +38,7 @@ class SettingsDialogsTest : public ::testing::Test {
   }
   SettingsStore& store() { return settings.store(); }
 
+  const ThemedApplication themed;
   ManualScheduler scheduler;
   TempSettings settings{scheduler};
 };
@@ -65,6 +67,7 @@ TEST_F(SettingsDialogsTest, SeedDialogStoresTypedSeedsAsStoredAndPendingWithTheL
   settings.settings().setPendingAudioSeed(7);
   PracticeSeedDialog* dialog = open<PracticeSeedDialog>();
   EXPECT_EQ(dialog->audioField().text(), u"7"_s);
+  ThemedApplication::keepPicture(*dialog, u"practice-seed-dialog"_s);
 
   dialog->questionField().setFocus();
   QTest::keyClicks(&dialog->questionField(), u"12a345"_s);  // digits only
@@ -139,6 +142,7 @@ TEST_F(SettingsDialogsTest, FunctionKeysRefuseASharedKeyAndStoreAllEightOnceDist
   ASSERT_TRUE(choose(dialog->dropdown(2), u"F1"_s));
   QTest::mouseClick(&dialog->saveButton(), Qt::LeftButton);
   EXPECT_EQ(dialog->snackBarText(), u"Each command needs a different function key."_s);
+  ThemedApplication::keepPicture(*dialog, u"function-keys-dialog"_s);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(dialog->dropdown(2).currentText(), u"F1"_s);  // the choice is kept for correcting
   EXPECT_FALSE(store().contains(u"setting_key_binding_tu"_s));
