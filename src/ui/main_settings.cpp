@@ -31,11 +31,13 @@ MainSettings::MainSettings(AppSettings& settings, SettingsStore& store, ContestM
 
   auto* column = new QWidget;
   column->setObjectName(QStringLiteral("mainSettingsColumn"));
-  // Outlined fields lie on their card's colour.
+  // The cards stand on the page's colour, painted here so that scrolling only moves pixels;
+  // outlined fields lie on their card's colour.
   setStyleSheet(QStringLiteral("QScrollArea#mainSettings, QWidget#mainSettingsColumn {"
-                               " background: transparent; }"
-                               "QLineEdit, QComboBox { background: transparent; }"));
-  viewport()->setAutoFillBackground(false);
+                               " background: %1; }"
+                               "QLineEdit, QComboBox { background: transparent; }")
+                    .arg(theme::css(theme::kSurface)));
+  column->setAttribute(Qt::WA_StyledBackground);
 
   contestCard_ = new detail::ContestSettings(*contest_);
   stationCard_ = new detail::StationSettings(*contest_, *callsign_, *running_, settings, dxcc);
