@@ -45,14 +45,13 @@ ContestSettings::ContestSettings(ContestSettingCubit& cubit, QWidget* parent)
   markLocked(exchange_);
 
   QVBoxLayout* column = stack(this);
-  column->addWidget(new OutlinedField(QStringLiteral("Name"), name_,
-                                      theme::kSurfaceContainerHighest, this));
+  column->addWidget(
+      new OutlinedField(QStringLiteral("Name"), name_, theme::kSurfaceContainerHighest, this));
   column->addWidget(new OutlinedField(QStringLiteral("Exchange"), exchange_,
                                       theme::kSurfaceContainerHighest, this));
 
-  connect(name_, &QComboBox::activated, this, [this](int index) {
-    cubit_.changeContest(name_->itemData(index).toString());
-  });
+  connect(name_, &QComboBox::activated, this,
+          [this](int index) { cubit_.changeContest(name_->itemData(index).toString()); });
   connect(&cubit_, &ContestSettingCubit::changed, this, &ContestSettings::show);
   show(cubit_.state());
 }
@@ -73,8 +72,8 @@ void ContestSettings::show(const ContestDefinition& definition) {
 StationExchangeFieldInput::StationExchangeFieldInput(const QString& contestId,
                                                      StationExchangeField field,
                                                      const QString& stationCallsign,
-                                                     AppSettings& settings,
-                                                     const DxccManager& dxcc, QWidget* parent)
+                                                     AppSettings& settings, const DxccManager& dxcc,
+                                                     QWidget* parent)
     : QWidget(parent),
       contestId_(contestId),
       field_(std::move(field)),
@@ -86,11 +85,11 @@ StationExchangeFieldInput::StationExchangeFieldInput(const QString& contestId,
       edit_(new FormattedLineEdit) {
   edit_->setObjectName(QStringLiteral("stationExchange_") + field_.key());
   edit_->setFont(theme::monospaceFont(kStationFontSize));
-  edit_->setFormatters({std::make_shared<UpperCaseTextFormatter>(),
-                        std::make_shared<LengthLimitingTextInputFormatter>(kMaxLength),
-                        std::make_shared<FilteringTextInputFormatter>(
-                            field_.numeric() ? QStringLiteral("[0-9]")
-                                             : QStringLiteral("[A-Za-z0-9]"))});
+  edit_->setFormatters(
+      {std::make_shared<UpperCaseTextFormatter>(),
+       std::make_shared<LengthLimitingTextInputFormatter>(kMaxLength),
+       std::make_shared<FilteringTextInputFormatter>(
+           field_.numeric() ? QStringLiteral("[0-9]") : QStringLiteral("[A-Za-z0-9]"))});
   if (field_.numeric()) edit_->setInputMethodHints(Qt::ImhDigitsOnly);
   edit_->setText(resolvedValue());
   markLocked(edit_);
@@ -117,7 +116,8 @@ QString StationExchangeFieldInput::storedValue() const {
 }
 
 QString StationExchangeFieldInput::resolvedValue() const {
-  return resolveExchangeValue(field_, stationExchangeConfig(settings_, contestId_), callsign_, dxcc_)
+  return resolveExchangeValue(field_, stationExchangeConfig(settings_, contestId_), callsign_,
+                              dxcc_)
       .value_or(QString());
 }
 
@@ -154,9 +154,10 @@ StationSettings::StationSettings(ContestSettingCubit& contest, StationCallsignCu
       inputsBox_(new QWidget(this)) {
   callsign_->setObjectName(QStringLiteral("stationCallsign"));
   callsign_->setFont(theme::monospaceFont(kStationFontSize));
-  callsign_->setFormatters({std::make_shared<UpperCaseTextFormatter>(),
-                            std::make_shared<LengthLimitingTextInputFormatter>(kMaxCallsignLength),
-                            std::make_shared<FilteringTextInputFormatter>(QStringLiteral("[A-Za-z0-9/]"))});
+  callsign_->setFormatters(
+      {std::make_shared<UpperCaseTextFormatter>(),
+       std::make_shared<LengthLimitingTextInputFormatter>(kMaxCallsignLength),
+       std::make_shared<FilteringTextInputFormatter>(QStringLiteral("[A-Za-z0-9/]"))});
   callsign_->setText(callsignCubit_.state());
   markLocked(callsign_);
 

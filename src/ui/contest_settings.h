@@ -2,8 +2,8 @@
 // operator's callsign and own exchange for it.
 #pragma once
 
-#include <QList>
 #include <QLineEdit>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>

@@ -24,9 +24,9 @@ HomePage::HomePage(AppScope& app, const AppDeps& deps, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   mainPage_ = new MainPage(this);
   layout->addWidget(mainPage_);
-  mainSettings_ = new MainSettings(*scope_->appSettings, scope_->settingsStore,
-                                   *scope_->contestManager, *app.dxccManager, app.diagnostics,
-                                   app.showToast);
+  mainSettings_ =
+      new MainSettings(*scope_->appSettings, scope_->settingsStore, *scope_->contestManager,
+                       *app.dxccManager, app.diagnostics, app.showToast);
   mainPage_->setAreaContent(MainPageArea::Settings, mainSettings_);
 }
 

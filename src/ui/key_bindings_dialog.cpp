@@ -57,11 +57,11 @@ void KeyBindingsDialog::save() {
   QSet<QString> distinct;
   for (const auto& [action, key] : bindings_) distinct.insert(key);
   if (distinct.size() < bindings_.size()) {
-    showSnackBar(QStringLiteral("Each command needs a different function key."),
-                 kDuplicateSnackMs);
+    showSnackBar(QStringLiteral("Each command needs a different function key."), kDuplicateSnackMs);
     return;
   }
-  for (const auto& [action, key] : bindings_) settings_.setKeyBinding(operationActionId(action), key);
+  for (const auto& [action, key] : bindings_)
+    settings_.setKeyBinding(operationActionId(action), key);
   accept();
 }
 

@@ -16,7 +16,9 @@ MainSettingsCubit::MainSettingsCubit(ContestManager& manager, QObject* parent)
 }
 
 ContestSettingCubit::ContestSettingCubit(AppSettings& settings, QObject* parent)
-    : QObject(parent), settings_(settings), definition_(&ContestRegistry::byId(settings.contestId())) {}
+    : QObject(parent),
+      settings_(settings),
+      definition_(&ContestRegistry::byId(settings.contestId())) {}
 
 void ContestSettingCubit::changeContest(const QString& id) {
   settings_.setContestId(id);

@@ -26,8 +26,8 @@ std::optional<qint64> parseDuration(const QString& text) {
   bool ok = false;
   const qint64 number = trimmed.toLongLong(&ok);
   if (ok) return number;
-  const bool digits = std::all_of(trimmed.begin(), trimmed.end(),
-                                  [](QChar c) { return c >= u'0' && c <= u'9'; });
+  const bool digits =
+      std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
   if (digits) return std::numeric_limits<qint64>::max();
   return std::nullopt;
 }
@@ -52,8 +52,8 @@ OptionsCubit::~OptionsCubit() {
 Options OptionsCubit::read(const AppSettings& settings) {
   Options options;
   options.mode = TrainingMode::fromId(settings.contestModeId());
-  options.duration = std::clamp<qint64>(settings.contestDuration(), 0,
-                                        AppSettings::kMaxContestDurationMinutes);
+  options.duration =
+      std::clamp<qint64>(settings.contestDuration(), 0, AppSettings::kMaxContestDurationMinutes);
   options.phonicType = phonicType(settings);
   options.difficulty = TrainingDifficulty::fromId(settings.difficultyId());
   options.volume = settings.audioVolume();
@@ -128,7 +128,8 @@ bool OptionsCubit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OptionsCubit::handleDurationFocusChange() {
-  if (durationField_->hasFocus() || !durationField_->text().isEmpty()) return;
+  if (durationField_ == nullptr || durationField_->hasFocus()) return;
+  if (!durationField_->text().isEmpty()) return;
   durationField_->setText(QString::number(state_.duration));
 }
 
@@ -177,7 +178,8 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
   phonic_->setObjectName(QStringLiteral("phonicType"));
   duration_->setObjectName(QStringLiteral("duration"));
   duration_->setAccessibleName(QStringLiteral("Practice duration in minutes"));
-  duration_->setFormatters({std::make_shared<FilteringTextInputFormatter>(QStringLiteral("[0-9]"))});
+  duration_->setFormatters(
+      {std::make_shared<FilteringTextInputFormatter>(QStringLiteral("[0-9]"))});
   duration_->setInputMethodHints(Qt::ImhDigitsOnly);
   volume_->setObjectName(QStringLiteral("volume"));
 
@@ -201,7 +203,8 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
   auto* firstRow = new QHBoxLayout;
   firstRow->setSpacing(kSpacing);
   firstRow->addWidget(new OutlinedField(QStringLiteral("Training mode"), mode_, card, this), 1);
-  firstRow->addWidget(new OutlinedField(QStringLiteral("Duration (min)"), duration_, card, this), 1);
+  firstRow->addWidget(new OutlinedField(QStringLiteral("Duration (min)"), duration_, card, this),
+                      1);
   column->addLayout(firstRow);
   column->addSpacing(kSpacing);
   column->addWidget(new OutlinedField(QStringLiteral("Difficulty"), difficulty_, card, this));

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <optional>
@@ -77,7 +78,7 @@ class OptionsCubit : public QObject {
   void setState(const Options& options);
 
   AppSettings& settings_;
-  QLineEdit* durationField_;
+  QPointer<QLineEdit> durationField_;
   ShowToast showToast_;
   Options state_;
 };

@@ -18,9 +18,9 @@ FormattedLineEdit* seedField(const QString& name, std::optional<qint64> seed) {
   auto* field = new FormattedLineEdit;
   field->setAccessibleName(name);
   field->setFont(theme::monospaceFont(15));
-  field->setFormatters({std::make_shared<FilteringTextInputFormatter>(QStringLiteral("[0-9]")),
-                        std::make_shared<LengthLimitingTextInputFormatter>(
-                            PracticeSeedDialog::kMaxSeedDigits)});
+  field->setFormatters(
+      {std::make_shared<FilteringTextInputFormatter>(QStringLiteral("[0-9]")),
+       std::make_shared<LengthLimitingTextInputFormatter>(PracticeSeedDialog::kMaxSeedDigits)});
   field->setInputMethodHints(Qt::ImhDigitsOnly);
   if (seed) field->setText(QString::number(*seed));
   return field;

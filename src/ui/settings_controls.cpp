@@ -41,9 +41,9 @@ OutlinedField::OutlinedField(const QString& label, QWidget* control, const QColo
   if (control_->accessibleName().isEmpty()) control_->setAccessibleName(label);
   label_->setBuddy(control_);
   label_->setStyleSheet(labelStyle(true));
-  helper_->setStyleSheet(QStringLiteral("QLabel { color: %1; %2 }")
-                             .arg(theme::css(theme::kOnSurfaceVariant),
-                                  theme::css(theme::TextStyle::BodySmall)));
+  helper_->setStyleSheet(
+      QStringLiteral("QLabel { color: %1; %2 }")
+          .arg(theme::css(theme::kOnSurfaceVariant), theme::css(theme::TextStyle::BodySmall)));
   helper_->hide();
   control_->installEventFilter(this);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -106,9 +106,10 @@ Dropdown::Dropdown(QWidget* parent) : QComboBox(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(4);
-  setStyleSheet(QStringLiteral("QComboBox { padding-right: 30px; }"
-                               "QComboBox::drop-down { border: none; width: 30px; }"
-                               "QComboBox::down-arrow { image: none; width: 0; height: 0; }"));
+  setStyleSheet(
+      QStringLiteral("QComboBox { padding-right: 30px; }"
+                     "QComboBox::drop-down { border: none; width: 30px; }"
+                     "QComboBox::down-arrow { image: none; width: 0; height: 0; }"));
 }
 
 void Dropdown::paintEvent(QPaintEvent* event) {
@@ -118,8 +119,8 @@ void Dropdown::paintEvent(QPaintEvent* event) {
   const QColor colour = isEnabled() ? theme::kOnSurfaceVariant : withAlpha(theme::kOnSurface, 0.38);
   painter.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   const QPointF centre(width() - 17, height() / 2.0 + 1);
-  painter.drawPolyline(QList<QPointF>{centre + QPointF(-5, -3), centre + QPointF(0, 2),
-                                      centre + QPointF(5, -3)});
+  painter.drawPolyline(
+      QList<QPointF>{centre + QPointF(-5, -3), centre + QPointF(0, 2), centre + QPointF(5, -3)});
 }
 
 void Dropdown::wheelEvent(QWheelEvent* event) {
@@ -151,7 +152,8 @@ void Switch::paintEvent(QPaintEvent*) {
   QColor border = on ? theme::kPrimary : theme::kOutline;
   QColor thumb = on ? theme::kOnPrimary : theme::kOutline;
   if (!enabled) {
-    trackFill = on ? withAlpha(theme::kOnSurface, 0.12) : withAlpha(theme::kSurfaceContainerHighest, 0.12);
+    trackFill =
+        on ? withAlpha(theme::kOnSurface, 0.12) : withAlpha(theme::kSurfaceContainerHighest, 0.12);
     border = withAlpha(theme::kOnSurface, 0.12);
     thumb = on ? theme::kSurface : withAlpha(theme::kOnSurface, 0.38);
   }
@@ -178,7 +180,8 @@ SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* par
       title_(new QLabel(title, this)),
       subtitle_(new QLabel(subtitle, this)),
       switch_(new Switch(this)) {
-  title_->setStyleSheet(QStringLiteral("QLabel { %1 }").arg(theme::css(theme::TextStyle::BodyMedium)));
+  title_->setStyleSheet(
+      QStringLiteral("QLabel { %1 }").arg(theme::css(theme::TextStyle::BodyMedium)));
   title_->setProperty("textStyle", QStringLiteral("bodyMedium"));
   subtitle_->setProperty("textStyle", QStringLiteral("bodySmall"));
   subtitle_->setWordWrap(true);
@@ -223,7 +226,8 @@ void SwitchRow::changeEvent(QEvent* event) {
 
 // --- VolumeSlider ----------------------------------------------------------------------------
 
-VolumeSlider::VolumeSlider(QWidget* parent) : QWidget(parent), slider_(new QSlider(Qt::Horizontal, this)) {
+VolumeSlider::VolumeSlider(QWidget* parent)
+    : QWidget(parent), slider_(new QSlider(Qt::Horizontal, this)) {
   slider_->setRange(kMinStep, kMaxStep);
   slider_->setSingleStep(1);
   slider_->setPageStep(1);
@@ -333,8 +337,8 @@ QIcon settingIcon(SettingIcon kind, const QColor& colour) {
       p.drawRoundedRect(QRectF(8, 8, 32, 32), 6, 6);
       p.setPen(Qt::NoPen);
       p.setBrush(colour);
-      for (const QPointF pip : {QPointF(16, 16), QPointF(32, 16), QPointF(24, 24), QPointF(16, 32),
-                                QPointF(32, 32)}) {
+      for (const QPointF pip :
+           {QPointF(16, 16), QPointF(32, 16), QPointF(24, 24), QPointF(16, 32), QPointF(32, 32)}) {
         p.drawEllipse(pip, 3, 3);
       }
       break;
@@ -357,14 +361,14 @@ QIcon settingIcon(SettingIcon kind, const QColor& colour) {
     }
     case SettingIcon::Copy: {
       p.drawRoundedRect(QRectF(16, 14, 22, 27), 3, 3);
-      p.drawPolyline(QList<QPointF>{QPointF(10, 34), QPointF(10, 9), QPointF(12, 7),
-                                    QPointF(30, 7)});
+      p.drawPolyline(
+          QList<QPointF>{QPointF(10, 34), QPointF(10, 9), QPointF(12, 7), QPointF(30, 7)});
       break;
     }
     case SettingIcon::Archive: {
       p.drawRoundedRect(QRectF(7, 9, 34, 9), 2, 2);
-      p.drawPolyline(QList<QPointF>{QPointF(10, 18), QPointF(10, 39), QPointF(38, 39),
-                                    QPointF(38, 18)});
+      p.drawPolyline(
+          QList<QPointF>{QPointF(10, 18), QPointF(10, 39), QPointF(38, 39), QPointF(38, 18)});
       p.drawLine(QPointF(19, 25), QPointF(29, 25));
       break;
     }

@@ -60,8 +60,8 @@ QString SettingsDialog::title() const { return title_->text(); }
 
 QPushButton* SettingsDialog::addAction(const QString& text, ButtonKind kind) {
   auto* button = new QPushButton(text, this);
-  button->setProperty("variant", kind == ButtonKind::Filled ? QStringLiteral("filled")
-                                                            : QStringLiteral("text"));
+  button->setProperty(
+      "variant", kind == ButtonKind::Filled ? QStringLiteral("filled") : QStringLiteral("text"));
   button->setCursor(Qt::PointingHandCursor);
   button->setAutoDefault(false);
   actions_->addWidget(button);
@@ -90,8 +90,8 @@ void SettingsDialog::placeSnackBar() {
   const int width = this->width() - 32;
   const int height = snackBar_->heightForWidth(width);
   // Just above the actions, which stay within reach while it shows.
-  const int bottom = actions_->geometry().isValid() ? actions_->geometry().top() - 8
-                                                    : this->height() - 12;
+  const int bottom =
+      actions_->geometry().isValid() ? actions_->geometry().top() - 8 : this->height() - 12;
   snackBar_->setGeometry(16, bottom - height, width, height);
 }
 

@@ -67,8 +67,11 @@ TEST_F(MainSettingsTest, ChoosingAContestStoresItAndShowsItsStationExchange) {
   };
   const Case cases[] = {
       {u"CQ WW"_s, u"CQ-WW-SSB"_s, u"59 Zone"_s, {u"CQ Zone"_s}, {u"5"_s}},
-      {u"ARRL DX"_s, u"ARRL-DX"_s, u"59 State/Province (W/VE) / 59 Power (DX)"_s,
-       {u"State/Province"_s}, {u""_s}},
+      {u"ARRL DX"_s,
+       u"ARRL-DX"_s,
+       u"59 State/Province (W/VE) / 59 Power (DX)"_s,
+       {u"State/Province"_s},
+       {u""_s}},
       {u"IARU HF"_s, u"IARU-HF"_s, u"59 ITU Zone"_s, {u"ITU Zone"_s}, {u"8"_s}},
       {u"JIDX"_s, u"JIDX-SSB"_s, u"59 Prefecture / CQ Zone"_s, {u"CQ Zone"_s}, {u"5"_s}},
       {u"CQ WPX"_s, u"CQ-WPX"_s, u"59 #"_s, {}, {}},
@@ -80,7 +83,8 @@ TEST_F(MainSettingsTest, ChoosingAContestStoresItAndShowsItsStationExchange) {
     EXPECT_EQ(exchangeLabel(), c.exchange);
     EXPECT_EQ(screen.exchangeLabels(), c.inputs);
     QStringList values;
-    for (auto* input : screen.stationCard().exchangeInputs()) values.append(input->lineEdit().text());
+    for (auto* input : screen.stationCard().exchangeInputs())
+      values.append(input->lineEdit().text());
     EXPECT_EQ(values, c.values);
   }
 }
@@ -166,8 +170,8 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
   ASSERT_TRUE(screen.manager.isContestRunning());
   EXPECT_FALSE(screen.column->isAncestorOf(QApplication::focusWidget()));
   for (QWidget* widget : screen.column->findChildren<QWidget*>()) {
-    EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus) << widget->metaObject()->className() << " "
-                                                  << widget->objectName().toStdString();
+    EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus)
+        << widget->metaObject()->className() << " " << widget->objectName().toStdString();
   }
   OptionsSetting& options = screen.options();
   const QList<QWidget*> locked = {&screen.contestCard().nameDropdown(),
@@ -181,7 +185,8 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
                                   &options.volumeSlider().slider(),
                                   &options.keyBindingsButton(),
                                   &options.practiceSeedButton()};
-  for (QWidget* widget : locked) EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
+  for (QWidget* widget : locked)
+    EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
   // Typing at the locked callsign changes nothing.
   QTest::keyClicks(&screen.callsign(), u"XX"_s);
   EXPECT_EQ(screen.s.settings.stationCallsign(), u"W1AW"_s);
@@ -201,7 +206,8 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
   screen.s.settings.setVerboseLogging(false);
 
   screen.pressStop();
-  for (QWidget* widget : locked) EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+  for (QWidget* widget : locked)
+    EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
   EXPECT_EQ(screen.callsign().focusPolicy(), Qt::StrongFocus);
   EXPECT_EQ(screen.callsign().text(), u"W1AW"_s);
   EXPECT_EQ(contestName().currentText(), u"CQ WW"_s);

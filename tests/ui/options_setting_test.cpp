@@ -192,8 +192,9 @@ TEST_F(OptionsSettingTest, ExportLogsCopiesThePathOrStaysSilent) {
   QTest::mouseClick(&exportButton, Qt::LeftButton);
   ASSERT_TRUE(screen.settle([&] { return !screen.toasts.isEmpty(); }));
   EXPECT_EQ(QApplication::clipboard()->text(), u"/tmp/voxpile-diagnostics-20250102-030405.zip"_s);
-  EXPECT_EQ(screen.toasts,
-            QStringList{u"success: Exported to /tmp/voxpile-diagnostics-20250102-030405.zip (4000)"_s});
+  EXPECT_EQ(
+      screen.toasts,
+      QStringList{u"success: Exported to /tmp/voxpile-diagnostics-20250102-030405.zip (4000)"_s});
 
   // Cancelled: nothing changes.
   QApplication::clipboard()->setText(u"before"_s);

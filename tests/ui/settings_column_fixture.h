@@ -99,7 +99,9 @@ class SettingsScreen {
   static bool settle(const std::function<bool()>& done, int limitMs = 10000) {
     return SessionServices::settle(done, limitMs);
   }
-  static void settle() { settle([] { return true; }); }
+  static void settle() {
+    settle([] { return true; });
+  }
 
   // What the scripted diagnostics give: the summary text; export answers from the queue (a path,
   // none for a cancelled dialog, or an error message to throw).
@@ -134,7 +136,8 @@ class SettingsScreen {
     };
     ShowToast showToast = [this](ToastKind kind, const QString& title, qint64 ms) {
       const char* names[] = {"success", "warning", "error"};
-      toasts.append(QStringLiteral("%1: %2 (%3)").arg(QLatin1String(names[int(kind)]), title).arg(ms));
+      toasts.append(
+          QStringLiteral("%1: %2 (%3)").arg(QLatin1String(names[int(kind)]), title).arg(ms));
     };
     return new MainSettings(s.settings, s.store(), manager, s.dxcc, source, showToast);
   }

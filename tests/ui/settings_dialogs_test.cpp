@@ -117,13 +117,14 @@ TEST_F(SettingsDialogsTest, SeedDialogCopiesTheQuestionSeedAndCancelStoresNothin
 TEST_F(SettingsDialogsTest, FunctionKeysShowTheDefaultsInActionOrder) {
   KeyBindingsDialog* dialog = open<KeyBindingsDialog>();
   EXPECT_EQ(dialog->title(), u"Function keys"_s);
-  const QStringList labels = {u"CQ"_s, u"EXCH"_s, u"TU"_s, u"<my>"_s,
-                              u"<his>"_s, u"B4"_s, u"AGN"_s, u"NIL"_s};
+  const QStringList labels = {u"CQ"_s,    u"EXCH"_s, u"TU"_s,  u"<my>"_s,
+                              u"<his>"_s, u"B4"_s,   u"AGN"_s, u"NIL"_s};
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(dialog->dropdown(i).accessibleName(), labels[i]);
     EXPECT_EQ(dialog->dropdown(i).currentText(), u"F%1"_s.arg(i + 1));
     QStringList entries;
-    for (int e = 0; e < dialog->dropdown(i).count(); ++e) entries.append(dialog->dropdown(i).itemText(e));
+    for (int e = 0; e < dialog->dropdown(i).count(); ++e)
+      entries.append(dialog->dropdown(i).itemText(e));
     EXPECT_EQ(entries, KeyBindingsDialog::keyNames());
   }
   // Every action's label stands beside its dropdown.
