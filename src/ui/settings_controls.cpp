@@ -235,6 +235,12 @@ VolumeSlider::VolumeSlider(QWidget* parent)
   slider_->setCursor(Qt::PointingHandCursor);
   slider_->setAccessibleName(QStringLiteral("Incoming station audio volume"));
   setAccessibleName(QStringLiteral("Incoming station audio volume"));
+  slider_->setStyleSheet(
+      QStringLiteral("QSlider::groove:horizontal:disabled { background: %1; }"
+                     "QSlider::sub-page:horizontal:disabled { background: %2; }"
+                     "QSlider::handle:horizontal:disabled { background: %2; }")
+          .arg(theme::css(withAlpha(theme::kOnSurface, 0.12)),
+               theme::css(withAlpha(theme::kOnSurface, 0.38))));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, kCaptionHeight, 0, 0);
   column->addWidget(slider_);
@@ -268,6 +274,11 @@ QString VolumeSlider::valueLabel() const {
 void VolumeSlider::describe() {
   // Read out as the value: "<percent> percent".
   slider_->setAccessibleDescription(QStringLiteral("%1 percent").arg(percent(volume())));
+}
+
+void VolumeSlider::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) update();
+  QWidget::changeEvent(event);
 }
 
 void VolumeSlider::paintEvent(QPaintEvent*) {

@@ -134,6 +134,7 @@ class VolumeSlider : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void describe();

@@ -280,6 +280,9 @@ TEST(TrainingScreenPicture, TheTrainingScreenWithTheColumn) {
   screen.pressRun();
   ASSERT_TRUE(screen.manager.isContestRunning());
   ThemedApplication::keepPicture(*screen.page, u"training-screen-running"_s);
+  screen.column->verticalScrollBar()->setValue(screen.column->verticalScrollBar()->maximum());
+  screen.settle();
+  ThemedApplication::keepPicture(*screen.page, u"training-screen-running-scrolled"_s);
   screen.pressStop();
   screen.column->verticalScrollBar()->setValue(screen.column->verticalScrollBar()->maximum());
   screen.settle();
