@@ -235,12 +235,11 @@ VolumeSlider::VolumeSlider(QWidget* parent)
   slider_->setCursor(Qt::PointingHandCursor);
   slider_->setAccessibleName(QStringLiteral("Incoming station audio volume"));
   setAccessibleName(QStringLiteral("Incoming station audio volume"));
-  slider_->setStyleSheet(
-      QStringLiteral("QSlider::groove:horizontal:disabled { background: %1; }"
-                     "QSlider::sub-page:horizontal:disabled { background: %2; }"
-                     "QSlider::handle:horizontal:disabled { background: %2; }")
-          .arg(theme::css(withAlpha(theme::kOnSurface, 0.12)),
-               theme::css(withAlpha(theme::kOnSurface, 0.38))));
+  slider_->setStyleSheet(QStringLiteral("QSlider::groove:horizontal:disabled { background: %1; }"
+                                        "QSlider::sub-page:horizontal:disabled { background: %2; }"
+                                        "QSlider::handle:horizontal:disabled { background: %2; }")
+                             .arg(theme::css(withAlpha(theme::kOnSurface, 0.12)),
+                                  theme::css(withAlpha(theme::kOnSurface, 0.38))));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, kCaptionHeight, 0, 0);
   column->addWidget(slider_);
