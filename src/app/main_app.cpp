@@ -57,6 +57,8 @@ MainApp::MainApp(MainAppOptions options)
                                                options_.prepareDatabase);
   diagnostics_.session = options_.logSession;
   diagnostics_.saveFileDialog = options_.saveFileDialog;
+  scope_->diagnostics = {[this] { return diagnostics_.diagnosticSummary(); },
+                         [this] { return diagnostics_.exportLogArchive(); }};
   exitFlow_ = std::make_unique<ExitFlow>(
       scheduler_, options_.environment.exitHang,
       ExitFlow::Hooks{[this] { return exitSteps(); }, options_.quit, options_.forceExit});

@@ -133,17 +133,18 @@ void SettingsStore::setBool(const QString& key, bool value) { put(key, value); }
 void SettingsStore::setStringList(const QString& key, const QStringList& value) { put(key, value); }
 
 void SettingsStore::remove(const QString& key) {
-  if (values_.remove(key)) changed();
+  if (values_.remove(key)) noteChange(key);
 }
 
 void SettingsStore::put(const QString& key, SettingValue value) {
   values_.insert(key, std::move(value));
-  changed();
+  noteChange(key);
 }
 
-void SettingsStore::changed() {
+void SettingsStore::noteChange(const QString& key) {
   ++revision_;
   scheduleWrite();
+  emit changed(key);
 }
 
 void SettingsStore::scheduleWrite() {

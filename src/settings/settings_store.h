@@ -16,6 +16,9 @@
 // values in memory and is retried with the next change or flush(). Each fault logs a warning under
 // "settings".
 //
+// Every change (a set or a removal that changes the store) emits changed() with its key at once, so
+// screens that show a setting can follow changes made anywhere else.
+//
 // Use the store from the event loop thread only.
 #pragma once
 
@@ -32,7 +35,9 @@
 
 namespace voxpile {
 
-class SettingsStore {
+class SettingsStore : public QObject {
+  Q_OBJECT
+
  public:
   // How long after the first change of a burst the file is written.
   static constexpr qint64 kWriteDelayMs = 300;
@@ -42,8 +47,6 @@ class SettingsStore {
   // Waits for a write in progress and writes out anything still pending, so nothing is lost even
   // without flush(); the program should still flush() before it quits.
   ~SettingsStore();
-  SettingsStore(const SettingsStore&) = delete;
-  SettingsStore& operator=(const SettingsStore&) = delete;
 
   // "settings.json" in the application's configuration directory.
   static QString defaultFilePath();
@@ -81,11 +84,15 @@ class SettingsStore {
   // How many times the file has been written successfully by this store.
   int writeCount() const { return writeCount_; }
 
+ signals:
+  // `key` was set or removed; the new value is readable already.
+  void changed(const QString& key);
+
  private:
   template <typename T>
   std::optional<T> get(const QString& key) const;
   void put(const QString& key, SettingValue value);
-  void changed();
+  void noteChange(const QString& key);
   void scheduleWrite();
   void startWrite();
   void finishWrite(const std::optional<QString>& error);

@@ -24,6 +24,10 @@ AppFrame::AppFrame(AppScope& scope, MainAppCubit& cubit, QWidget* parent)
   pages_->addWidget(loading);
 
   toasts_ = new ToastHost(*this, scope_.scheduler);
+  scope_.showToast = [toasts = QPointer<ToastHost>(toasts_)](ToastKind kind, const QString& title,
+                                                             qint64 durationMs) {
+    if (toasts) toasts->show(kind, title, std::nullopt, durationMs);
+  };
   connect(&cubit, &MainAppCubit::changed, this, &AppFrame::onStateChanged);
   onStateChanged(cubit.state());
 }

@@ -12,6 +12,7 @@
 #include "common/scheduler.h"
 #include "db/app_database.h"
 #include "dxcc/dxcc_manager.h"
+#include "ui/settings_hooks.h"
 
 namespace voxpile {
 
@@ -34,6 +35,10 @@ struct AppScope {
   std::unique_ptr<AudioPlayer> audioPlayer;
   std::unique_ptr<CallsignLoader> callsignLoader;
   std::unique_ptr<DxccManager> dxccManager;
+  // The diagnostics the settings column hands over; the application sets them.
+  DiagnosticsSource diagnostics;
+  // Shows a toast over the window; the app frame sets it.
+  ShowToast showToast;
 };
 
 }  // namespace voxpile

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "ui/main_page.h"
+#include "ui/main_settings.h"
 #include "ui/past_sessions_dialog.h"
 #include "ui/qso_operation_area.h"
 #include "ui/qso_record_table.h"
@@ -42,6 +43,11 @@ HomePage::HomePage(AppScope& app, const AppDeps& deps, ShowErrorToast showError,
                             new QsoSpeedArea(*s.contestManager, *s.appSettings, *app.dxccManager,
                                              std::move(showError)));
   mainPage_->setAreaContent(MainPageArea::TimeAndScore, new TimeAndScoreArea(*s.contestManager));
+  mainSettings_ =
+      new MainSettings(*scope_->appSettings, scope_->settingsStore, *scope_->contestManager,
+                       *app.dxccManager, app.diagnostics, app.showToast);
+  mainPage_->setAreaContent(MainPageArea::Settings, mainSettings_);
+  connect(mainSettings_, &MainSettings::pastSessionsRequested, this, &HomePage::openPastSessions);
 
   const ContestDataManager& data = *scope_->contestDataManager;
   reviewCubit_ = new TrainingReviewCubit(*scope_->contestManager, data.appDatabase(), this);

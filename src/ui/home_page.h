@@ -21,6 +21,7 @@ class PastSessionsDialog;
 class SessionLogExporter;
 class TrainingReviewCubit;
 class TrainingReviewOverlay;
+class MainSettings;
 
 // What the home page provides to the screens beneath it, made once and kept until the program
 // exits: the entry fields, the typed settings, the session services and the session owner.
@@ -57,6 +58,8 @@ class HomePage : public QWidget {
   // Opens the "Past sessions" dialog over the window (modal, without blocking the caller) and
   // returns it; it deletes itself when closed.
   PastSessionsDialog* openPastSessions();
+  // The settings column; its pastSessionsRequested() opens the past sessions dialog.
+  MainSettings* mainSettings() const { return mainSettings_; }
 
  private:
   std::unique_ptr<HomeScope> scope_;
@@ -64,6 +67,7 @@ class HomePage : public QWidget {
   TrainingReviewCubit* reviewCubit_;
   SessionLogExporter* logExporter_;
   TrainingReviewOverlay* reviewOverlay_;
+  MainSettings* mainSettings_;
 };
 
 }  // namespace voxpile

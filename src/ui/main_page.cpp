@@ -36,6 +36,8 @@ MainPage::MainPage(QWidget* parent) : QWidget(parent) {
   areas_[int(MainPageArea::QsoLog)] = card(QStringLiteral("QSO log"), main_);
   areas_[int(MainPageArea::Settings)] = card(QStringLiteral("Settings"), main_);
   areas_[int(MainPageArea::Settings)]->setFixedWidth(kSettingsWidth);
+  // The settings column is a column of cards of its own, standing on the page.
+  areas_[int(MainPageArea::Settings)]->setProperty("card", false);
   top->addWidget(areas_[int(MainPageArea::QsoLog)], 1);
   top->addWidget(areas_[int(MainPageArea::Settings)]);
   column->addLayout(top, 1);

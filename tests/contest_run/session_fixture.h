@@ -63,6 +63,7 @@ class SessionServices {
   }
 
   AppDatabase& database() { return *database_; }
+  SettingsStore& store() { return store_; }
 
   // Waits until the worker pool has been idle across a few turns of the event loop.
   static void quiesce() {

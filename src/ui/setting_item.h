@@ -1,0 +1,30 @@
+// A card of the settings column: a title above its content, across the column's width.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+
+namespace voxpile {
+
+class SettingItem : public QFrame {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTitleGap = 20;
+  static constexpr int kPadding = 16;
+  static constexpr int kRadius = 4;
+
+  // Takes `child` as the card's content.
+  SettingItem(const QString& title, QWidget* child, QWidget* parent = nullptr);
+
+  QString title() const;
+  QWidget* child() const { return child_; }
+
+ private:
+  QLabel* title_;
+  QWidget* child_;
+};
+
+}  // namespace voxpile
