@@ -10,8 +10,14 @@ namespace voxpile {
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+  return deliverGuarded(receiver, event);
+}
+
+bool deliverGuarded(QObject* receiver, QEvent* event) {
   try {
-    return QApplication::notify(receiver, event);
+    // Qt's own delivery, whatever the application object is.
+    return static_cast<QApplication*>(QCoreApplication::instance())
+        ->QApplication::notify(receiver, event);
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     ErrorDispatcher* dispatcher = ErrorDispatcher::instance();

@@ -16,6 +16,10 @@ class GuardedApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Delivers `event` to `receiver` as Qt does; an exception that escapes goes to the error
+// dispatcher (or is logged as uncaught when there is none) and the event counts as not handled.
+bool deliverGuarded(QObject* receiver, QEvent* event);
+
 // Logs `error` as an uncaught error and hands it to the error dispatcher, if there is one.
 void reportUncaughtError(std::exception_ptr error);
 // Routes failed fire-and-forget tasks to reportUncaughtError.
