@@ -72,8 +72,14 @@ QCoro::Task<void> boot(QMainWindow& window, WindowController& windowController,
     const LogSession session = co_await std::move(bootstrapping);
     installFatalSignalHandler(session.location.directory + QLatin1Char('/') + kLatestLogFileName);
     hideWindow(windowController);
-    QCoro::Task<std::unique_ptr<ErrorDispatcher>> handling = startErrorHandling(session, toasts);
-    dispatcher = co_await std::move(handling);
+    try {
+      QCoro::Task<std::unique_ptr<ErrorDispatcher>> handling = startErrorHandling(session, toasts);
+      dispatcher = co_await std::move(handling);
+    } catch (...) {
+      // The program still runs without crash handling; errors are then only logged.
+      const ErrorInfo info = describeException(std::current_exception());
+      log().error(u"error handling setup failed", u"crash", {}, info.text, info.stackTrace);
+    }
     theme::loadFonts();
     MainAppOptions options;
     options.window = &window;
@@ -82,7 +88,7 @@ QCoro::Task<void> boot(QMainWindow& window, WindowController& windowController,
     options.logSession = session;
     root = std::make_unique<MainApp>(std::move(options));
     root->start();
-    registerNavigator(*dispatcher, *root, toasts);
+    if (dispatcher) registerNavigator(*dispatcher, *root, toasts);
   } catch (...) {
     failure = std::current_exception();
   }
