@@ -81,7 +81,6 @@ void ErrorDispatcher::decide(const ErrorReport& report, bool confirmed) {
 }
 
 QCoro::Task<void> ErrorDispatcher::runHandlers(ErrorReport report, bool confirmed) {
-  ++running_;
   const std::weak_ptr<bool> alive = alive_;
   // Copies: the dispatcher may be gone before the last handler ends.
   const QList<std::shared_ptr<ReportHandler>> handlers = config_.handlers;
@@ -103,14 +102,6 @@ QCoro::Task<void> ErrorDispatcher::runHandlers(ErrorReport report, bool confirme
                  {{QStringLiteral("handler"), handler->name()}}, info.text, info.stackTrace);
     }
     if (alive.expired()) co_return;
-  }
-  --running_;
-}
-
-QCoro::Task<void> ErrorDispatcher::idle() {
-  const std::weak_ptr<bool> alive = alive_;
-  while (!alive.expired() && running_ > 0) {
-    co_await scheduler_.sleep(10);
   }
 }
 

@@ -80,10 +80,6 @@ class ErrorDispatcher {
   // Takes a report that is already built (the same path as reportError).
   void report(ErrorReport report);
 
-  // Completes when every handler run started so far has ended (for tests and orderly exits).
-  QCoro::Task<void> idle();
-  int runningHandlers() const { return running_; }
-
  private:
   void decide(const ErrorReport& report, bool confirmed);
   QCoro::Task<void> runHandlers(ErrorReport report, bool confirmed);
@@ -93,7 +89,6 @@ class ErrorDispatcher {
   std::optional<NavigationContext> context_;
   // When each error was last let through, by its identity.
   QHash<QString, qint64> lastReported_;
-  int running_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -159,6 +159,38 @@ TEST_F(CrashReportModeTest, SendRunsTheHandlersOnceAndCloseRunsNone) {
   EXPECT_FALSE(mode_->pageShowing());
 }
 
+// Never finishes.
+class HangingHandler : public ReportHandler {
+ public:
+  explicit HangingHandler(Scheduler& scheduler) : scheduler_(scheduler) {}
+  QString name() const override { return u"hanging"_s; }
+  QCoro::Task<bool> handle(ErrorReport) override {
+    co_await scheduler_.sleep(24 * 3600 * 1000);
+    co_return true;
+  }
+
+ private:
+  Scheduler& scheduler_;
+};
+
+TEST_F(CrashReportModeTest, AHandlerOverItsTimeLimitIsLeftBehindAndTheNextOneRuns) {
+  ErrorDispatcher dispatcher(
+      scheduler_, ErrorDispatcherConfig{mode_, {std::make_shared<HangingHandler>(scheduler_), handler_},
+                                        kReleaseHandlerLimitMs});
+  dispatcher.setNavigationContext(NavigationContext{&navigator_, &navigator_, {}, {}});
+  dispatcher.reportError(errorOf("slow"));
+  scheduler_.advance(0);
+  ASSERT_NE(navigator_.page(), nullptr);
+  navigator_.page()->sendButton()->click();
+  scheduler_.advance(kReleaseHandlerLimitMs - 1);
+  EXPECT_TRUE(handler_->handled.isEmpty());
+  scheduler_.advance(1);
+  EXPECT_EQ(handler_->handled, QStringList{u"slow"_s});
+  EXPECT_THAT(stdLines(capture_.lines()),
+              Contains(AllOf(HasSubstr(R"(msg="crash report handler failed")"),
+                             HasSubstr(R"(handler="hanging")"))));
+}
+
 TEST_F(CrashReportModeTest, WithoutANavigatorTheErrorIsStillLoggedAndNoPageIsShown) {
   dispatcher_->setNavigationContext(std::nullopt);
   dispatcher_->reportError(errorOf("early"));
