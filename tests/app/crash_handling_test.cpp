@@ -19,6 +19,7 @@
 #include "app/diagnostics.h"
 #include "app/fatal_signal.h"
 #include "app/guarded_application.h"
+#include "common/fire_and_forget.h"
 #include "app_test_support.h"
 #include "fake_issue_tracker.h"
 #include "logging/boot_trace.h"
@@ -157,6 +158,23 @@ TEST_F(CrashReportModeTest, SendRunsTheHandlersOnceAndCloseRunsNone) {
   EXPECT_EQ(handler_->handled, QStringList{u"first"_s});
   EXPECT_EQ(navigator_.pops, 2);
   EXPECT_FALSE(mode_->pageShowing());
+}
+
+TEST_F(CrashReportModeTest, AFailedBackgroundTaskIsLoggedAsUncaughtAndReachesTheCrashPage) {
+  ErrorDispatcher::install(dispatcher_.get());
+  installUncaughtErrorHandler();
+  fireAndForget([]() -> QCoro::Task<void> {
+    co_await std::suspend_never{};
+    throw std::runtime_error("background failure");
+  }(), u"test task"_s);
+  scheduler_.advance(0);
+  setUnhandledErrorHandler({});
+  ErrorDispatcher::install(nullptr);
+  EXPECT_THAT(stdLines(capture_.lines()),
+              Contains(HasSubstr(R"(msg="Uncaught asynchronous error")")));
+  EXPECT_EQ(countErrors(capture_, "Unhandled error"), 1);
+  ASSERT_NE(navigator_.page(), nullptr);
+  EXPECT_EQ(navigator_.page()->errorText(), u"std::runtime_error: background failure"_s);
 }
 
 // Never finishes.
