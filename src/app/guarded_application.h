@@ -1,6 +1,8 @@
-// The guarded context the whole program runs in: an exception that escapes an event handler, and a
-// background task that fails with nobody waiting for it, are logged at fatal level as
-// "Uncaught asynchronous error" (category "crash") instead of ending the process.
+// The guarded context the whole program runs in: an exception that escapes an event handler goes
+// to the error dispatcher (crash handling); a background task that fails with nobody waiting for
+// it is logged at fatal level as "Uncaught asynchronous error" (category "crash") and then handed
+// to the dispatcher too. Neither ends the process. Before crash handling is set up, both are only
+// logged as uncaught.
 #pragma once
 
 #include <QApplication>
@@ -14,7 +16,11 @@ class GuardedApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Logs `error` as an uncaught error.
+// Delivers `event` to `receiver` as Qt does; an exception that escapes goes to the error
+// dispatcher (or is logged as uncaught when there is none) and the event counts as not handled.
+bool deliverGuarded(QObject* receiver, QEvent* event);
+
+// Logs `error` as an uncaught error and hands it to the error dispatcher, if there is one.
 void reportUncaughtError(std::exception_ptr error);
 // Routes failed fire-and-forget tasks to reportUncaughtError.
 void installUncaughtErrorHandler();

@@ -22,6 +22,7 @@ AppFrame::AppFrame(AppScope& scope, MainAppCubit& cubit, QWidget* parent)
   auto* center = new QVBoxLayout(loading);
   center->addWidget(new LoadingIndicator(loading), 0, Qt::AlignCenter);
   pages_->addWidget(loading);
+  base_ = loading;
 
   toasts_ = new ToastHost(*this, scope_.scheduler);
   scope_.showToast = [toasts = QPointer<ToastHost>(toasts_)](ToastKind kind, const QString& title,
@@ -48,7 +49,7 @@ void AppFrame::onStateChanged(const StartupState& state) {
       emit trainingScreenShown();
     });
     pages_->addWidget(home_);
-    pages_->setCurrentWidget(home_);
+    showBase(home_);
   } else if (const auto* failed = std::get_if<StartupFailed>(&state)) {
     if (failure_) return;
     failure_ = new StartupFailure(failed->error, this);
@@ -57,8 +58,31 @@ void AppFrame::onStateChanged(const StartupState& state) {
     connect(failure_, &StartupFailure::exportLogsRequested, this,
             [this] { emit exportLogsRequested(failure_); });
     pages_->addWidget(failure_);
-    pages_->setCurrentWidget(failure_);
+    showBase(failure_);
   }
+  toasts_->raise();
+}
+
+void AppFrame::showBase(QWidget* page) {
+  base_ = page;
+  // A page pushed over the outcome stays on top until it is popped.
+  if (pushed_.isEmpty()) pages_->setCurrentWidget(page);
+}
+
+void AppFrame::pushPage(QWidget* page) {
+  pushed_.append(page);
+  pages_->addWidget(page);
+  pages_->setCurrentWidget(page);
+  toasts_->raise();
+}
+
+void AppFrame::popPage(QWidget* page) {
+  pushed_.removeIf([page](const QPointer<QWidget>& p) { return p.isNull() || p.data() == page; });
+  pages_->removeWidget(page);
+  page->hide();
+  page->deleteLater();
+  QWidget* top = pushed_.isEmpty() ? base_.data() : pushed_.last().data();
+  if (top != nullptr) pages_->setCurrentWidget(top);
   toasts_->raise();
 }
 

@@ -9,12 +9,13 @@
 #include "ui/app_scope.h"
 #include "ui/home_page.h"
 #include "ui/main_app_cubit.h"
+#include "ui/page_navigator.h"
 #include "ui/startup_failure.h"
 #include "ui/toast_host.h"
 
 namespace voxpile {
 
-class AppFrame : public QWidget {
+class AppFrame : public QWidget, public PageNavigator {
   Q_OBJECT
 
  public:
@@ -31,6 +32,10 @@ class AppFrame : public QWidget {
   // The warning toast "History database" with `text`, closing after 10 seconds.
   void showStartupWarning(const QString& text);
 
+  // Full pages over the start-up outcome (the crash report page); the last pushed is shown.
+  void pushPage(QWidget* page) override;
+  void popPage(QWidget* page) override;
+
  signals:
   // The failure screen's buttons; `screen` is the page that asked.
   void copyDiagnosticsRequested(QWidget* screen);
@@ -40,11 +45,15 @@ class AppFrame : public QWidget {
 
  private:
   void onStateChanged(const StartupState& state);
+  void showBase(QWidget* page);
 
   AppScope& scope_;
   QStackedLayout* pages_;
   QPointer<HomePage> home_;
   QPointer<StartupFailure> failure_;
+  // The page of the start-up outcome, and the pages pushed over it, oldest first.
+  QPointer<QWidget> base_;
+  QList<QPointer<QWidget>> pushed_;
   ToastHost* toasts_;
 };
 
