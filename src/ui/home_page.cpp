@@ -69,6 +69,9 @@ PastSessionsDialog* HomePage::openPastSessions() {
   return dialog;
 }
 
-HomePage::~HomePage() = default;
+HomePage::~HomePage() {
+  // The screens and state holders below use the scope's objects, so they go before the scope.
+  qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
+}
 
 }  // namespace voxpile
