@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "ui/error_icon.h"
 #include "ui/flow_layout.h"
 #include "ui/theme.h"
 
@@ -17,26 +18,6 @@ namespace voxpile {
 namespace {
 
 constexpr int kIconSize = 18;
-
-// The outlined error sign: a ring with an exclamation mark, 48 across.
-class ErrorSign : public QWidget {
- public:
-  explicit ErrorSign(QWidget* parent) : QWidget(parent) {
-    setFixedSize(48, 48);
-    setAccessibleName(QStringLiteral("Error"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(theme::kError, 4));
-    painter.drawEllipse(QRectF(6, 6, 36, 36));
-    painter.setPen(QPen(theme::kError, 4, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(24, 15), QPointF(24, 27));
-    painter.drawPoint(QPointF(24, 34));
-  }
-};
 
 enum class Glyph { Upload, Download, Copy };
 
@@ -112,7 +93,7 @@ CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addStretch(1);
-  column->addWidget(new ErrorSign(content), 0, Qt::AlignHCenter);
+  column->addWidget(new ErrorIcon(content), 0, Qt::AlignHCenter);
   column->addSpacing(16);
 
   auto* title = new QLabel(QStringLiteral("Voxpile hit an unexpected error"), content);

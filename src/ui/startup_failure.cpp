@@ -2,36 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/error_icon.h"
 #include "ui/theme.h"
 
 namespace voxpile {
-namespace {
-
-// The outlined error sign: a ring with an exclamation mark, 48 across.
-class ErrorIcon : public QWidget {
- public:
-  explicit ErrorIcon(QWidget* parent) : QWidget(parent) {
-    setFixedSize(48, 48);
-    setAccessibleName(QStringLiteral("Error"));
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(theme::kError, 4));
-    painter.drawEllipse(QRectF(6, 6, 36, 36));
-    painter.setPen(QPen(theme::kError, 4, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(24, 15), QPointF(24, 27));
-    painter.drawPoint(QPointF(24, 34));
-  }
-};
-
-}  // namespace
 
 StartupFailure::StartupFailure(const QString& error, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("page"));

@@ -1,0 +1,16 @@
+// The outlined error sign of the failure and crash pages: a ring with an exclamation mark, 48 across.
+#pragma once
+
+#include <QWidget>
+
+namespace voxpile {
+
+class ErrorIcon : public QWidget {
+ public:
+  explicit ErrorIcon(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace voxpile
