@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/rounded_surface.h"
 #include "ui/theme.h"
 
 namespace voxpile {
@@ -39,26 +40,11 @@ const Row kRows[] = {
     {{QStringLiteral("Enter")}, QStringLiteral("submit your record")},
 };
 
-// The rounded surface panel in the middle.
-class Panel : public QWidget {
- public:
-  explicit Panel(QWidget* parent) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme::kSurface);
-    painter.drawRoundedRect(QRectF(rect()), 28, 28);
-  }
-};
-
 }  // namespace
 
 KeyTips::KeyTips(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("keyTips"));
-  panel_ = new Panel(this);
+  panel_ = new RoundedSurface(28, this);
   panel_->setFixedSize(kPanelSize);
   panel_->setAccessibleName(QStringLiteral("Keyboard reference dialog"));
 

@@ -20,27 +20,13 @@
 #include "ui/review_icons.h"
 #include "ui/session_log_exporter.h"
 #include "ui/snack_bar.h"
+#include "ui/rounded_surface.h"
 #include "ui/theme.h"
 
 namespace voxpile {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-// The rounded surface card in the middle.
-class Card : public QWidget {
- public:
-  explicit Card(QWidget* parent) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme::kSurface);
-    painter.drawRoundedRect(QRectF(rect()), 16, 16);
-  }
-};
 
 QLabel* styledLabel(const QString& text, const QString& style, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -131,7 +117,7 @@ TrainingReviewOverlay::TrainingReviewOverlay(TrainingReviewCubit& cubit, AppSett
   setAccessibleName(u"Training review"_s);
   setFocusPolicy(Qt::StrongFocus);
 
-  card_ = new Card(this);
+  card_ = new RoundedSurface(16, this);
   card_->setObjectName(u"reviewCard"_s);
   auto* shadow = new QGraphicsDropShadowEffect(card_);
   shadow->setBlurRadius(28);
