@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -186,15 +187,16 @@ PastSessionsDialog::PastSessionsDialog(AppSettings& settings, SessionLogExporter
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea#pastSessionsList, QWidget#pastSessionsBody"
                           " { background: transparent; }"_s);
-    scroll->setFixedWidth(kContentWidth);
     // The rows' fonts come from style sheets: measure them once those apply.
     body->ensurePolished();
     body->adjustSize();
-    // As tall as its rows, scrolling within the dialog past that.
+    // As tall as its rows, scrolling within the dialog past that; as wide as the widest row
+    // (long seeds and rates), so that no row is cut off at the right.
+    const bool scrolls = body->sizeHint().height() > kListMaxHeight;
     scroll->setFixedHeight(std::min(body->sizeHint().height(), kListMaxHeight));
-    if (body->sizeHint().height() <= kListMaxHeight) {
-      scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
+    if (!scrolls) scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int scrollBarWidth = scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0;
+    scroll->setFixedWidth(std::max(kContentWidth, body->minimumSizeHint().width() + scrollBarWidth));
     column->addWidget(scroll);
   }
 

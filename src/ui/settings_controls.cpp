@@ -226,8 +226,30 @@ void SwitchRow::changeEvent(QEvent* event) {
 
 // --- VolumeSlider ----------------------------------------------------------------------------
 
+namespace {
+
+// Like the dropdowns: the wheel moves the slider only once it has the focus, so that scrolling
+// the settings column past it leaves the volume alone.
+class ColumnSlider : public QSlider {
+ public:
+  ColumnSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (hasFocus()) {
+      QSlider::wheelEvent(event);
+    } else {
+      event->ignore();
+    }
+  }
+};
+
+}  // namespace
+
 VolumeSlider::VolumeSlider(QWidget* parent)
-    : QWidget(parent), slider_(new QSlider(Qt::Horizontal, this)) {
+    : QWidget(parent), slider_(new ColumnSlider(Qt::Horizontal, this)) {
   slider_->setRange(kMinStep, kMaxStep);
   slider_->setSingleStep(1);
   slider_->setPageStep(1);

@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSlider>
+#include <QWheelEvent>
 
 #include "contest_type/contest_registry.h"
 #include "contest_type/station_exchange_settings.h"
@@ -218,6 +220,31 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
 
 // "Replay this session" and the past sessions dialog store the contest, mode, difficulty and
 // seeds elsewhere; the column shows them at once.
+// The wheel turned over a control without the focus is left to the column, which scrolls; it
+// changes neither the volume nor a dropdown's choice.
+TEST_F(MainSettingsTest, TheWheelMovesOnlyAControlThatHasTheFocus) {
+  screen.s.settings.setAudioVolume(0.6);
+  screen.s.settings.setContestId(u"CQ-WW-SSB"_s);
+  QSlider& slider = screen.options().volumeSlider().slider();
+  const auto wheelDown = [](QWidget& over) {
+    const QPointF at(over.width() / 2.0, over.height() / 2.0);
+    QWheelEvent event(at, over.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&over, &event);
+    return event.isAccepted();
+  };
+
+  for (QWidget* control : {static_cast<QWidget*>(&slider), static_cast<QWidget*>(&contestName())}) {
+    EXPECT_FALSE(wheelDown(*control)) << control->metaObject()->className();
+  }
+  EXPECT_DOUBLE_EQ(screen.s.settings.audioVolume(), 0.6);
+  EXPECT_EQ(screen.s.settings.contestId(), u"CQ-WW-SSB"_s);
+
+  slider.setFocus();
+  EXPECT_TRUE(wheelDown(slider));
+  EXPECT_NE(screen.s.settings.audioVolume(), 0.6);
+}
+
 TEST_F(MainSettingsTest, ChangesStoredElsewhereShowAtOnce) {
   ASSERT_TRUE(choose(contestName(), u"CQ WW"_s));
   AppSettings elsewhere(screen.s.store());

@@ -7,6 +7,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "ui/review_fixture.h"
@@ -60,6 +61,23 @@ TEST_F(PastSessionsDialogTest, OneRowPerStoredReviewNewestFirst) {
   EXPECT_EQ(rows[1]->accessibleName(), u"CQ WPX, 75.0 percent accuracy"_s);
   EXPECT_EQ(rows[0]->subtitle(), u"3 QSOs · 33.3% · 12.0/h · seed 12345"_s);
   ReviewFixture::screenshot(*dialog, u"past_sessions.png"_s);
+}
+
+TEST_F(PastSessionsDialogTest, ALongSummaryWidensTheListSoNoRowIsCutOff) {
+  // A 10-digit seed, a full score and a four-digit rate.
+  saveSessionReview(f.s.settings, ReviewFixture::review(u"long"_s, 1234, 1234, 0, u"stopped"_s,
+                                                        1938471116));
+  const auto dialog = open();
+  ASSERT_EQ(dialog->rows().size(), 1);
+  QCoreApplication::processEvents();
+  const auto* button = dialog->rows()[0]->findChild<QPushButton*>(u"rowExport"_s);
+  const auto* list = dialog->findChild<QScrollArea*>(u"pastSessionsList"_s);
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(list, nullptr);
+  const QRect buttonInViewport(button->mapTo(list->viewport(), QPoint(0, 0)), button->size());
+  EXPECT_TRUE(list->viewport()->rect().contains(buttonInViewport))
+      << "export button at x " << buttonInViewport.x() << ".." << buttonInViewport.right()
+      << ", list " << list->viewport()->width() << " wide";
 }
 
 TEST_F(PastSessionsDialogTest, ClickingARowArrangesItsReplayClosesAndSaysSo) {

@@ -46,7 +46,8 @@ class ReviewFixture {
   // A review of run `runId` with these counts, started at 12:00 UTC and lasting 15 minutes.
   static TrainingRunReview review(const QString& runId, qint64 qsoCount, qint64 correctCount,
                                   qint64 duplicateCount = 0,
-                                  const QString& endReason = QStringLiteral("stopped")) {
+                                  const QString& endReason = QStringLiteral("stopped"),
+                                  qint64 questionSeed = 12345) {
     const QDateTime start(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
     return TrainingRunReview(
         {.metadata = TrainingRunMetadata({.runId = runId,
@@ -54,7 +55,7 @@ class ReviewFixture {
                                           .contestName = QStringLiteral("CQ WPX"),
                                           .modeId = QStringLiteral("run"),
                                           .difficultyId = QStringLiteral("advanced"),
-                                          .questionSeed = 12345,
+                                          .questionSeed = questionSeed,
                                           .audioSeed = 678,
                                           .appVersion = {},
                                           .startedAt = start}),

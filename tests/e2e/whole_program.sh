@@ -1,0 +1,365 @@
+#!/usr/bin/env bash
+# The whole program as a person uses it. Installs the build into a temporary prefix, starts the
+# installed program under a private X server with a fresh home, and drives it with the mouse and
+# the keyboard: types the station callsign, chooses CQ WW, sets a 1-minute session, presses RUN,
+# works three stations (their calls and exchanges read from the "Answer served" lines the program
+# writes to its log), presses STOP, opens the past sessions and exports the session as Cabrillo
+# and as ADIF through the save dialog, then closes the window as a window manager would.
+# Afterwards it checks the database rows, the review kept in the settings, the two exported files
+# and the log file. Every step leaves a screenshot for a person to look at.
+#
+#   tests/e2e/whole_program.sh BUILD_DIR CLOSE_WINDOW_TOOL [SCREENSHOT_DIR]
+#
+# CLOSE_WINDOW_TOOL is the built tests/e2e/close_window.cpp. SCREENSHOT_DIR defaults to
+# BUILD_DIR/e2e-screenshots and is emptied first.
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+close_window=$2
+shots=${3:-$build/e2e-screenshots}
+
+# Where the controls are, relative to the 1280x720 main window (with CQ WW chosen and the settings
+# column scrolled to its top), and in the past sessions dialog.
+readonly CONTEST_NAME_XY="1072 93"        # Contest card: the contest dropdown
+readonly CALLSIGN_XY="1072 267"           # Station card: the callsign field
+readonly DURATION_XY="1155 461"           # Options card: "Duration (min)", below the CQ Zone field
+readonly RUN_XY="756 670"                 # RUN / STOP, at the foot of the rate column
+readonly COLUMN_MARGIN_XY="900 300"       # the settings column's left margin, clear of any control
+readonly PAST_SESSIONS_XY="1019 284"      # "Review past sessions", column scrolled to its end
+readonly EXPORT_ICON_FROM_RIGHT=50        # the first row's export button in the past sessions
+readonly EXPORT_ICON_Y=96                 # dialog: 50 left of its right edge, 96 down
+
+readonly STATION_CALLSIGN=K1ABC
+readonly CONTEST_ID=CQ-WW-SSB
+readonly CONTACTS=3
+
+work=$(mktemp -d)
+display_pid=""
+program_pid=""
+program_status=""
+cleanup() {
+  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$display_pid" ]; then kill "$display_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+rm -rf "$shots"
+mkdir -p "$shots"
+shot_number=0
+shot() {
+  shot_number=$((shot_number + 1))
+  import -window root "$shots/$(printf '%02d' "$shot_number")-$1.png" 2>/dev/null || true
+}
+
+log_file=""
+home=""
+# Keeps the exported files and the program's log beside the screenshots.
+keep_files() {
+  [ -n "$home" ] && cp "$home"/Documents/* "$shots"/ 2>/dev/null
+  [ -n "$log_file" ] && cp "$log_file" "$shots/voxpile.log" 2>/dev/null
+  return 0
+}
+fail() {
+  echo "e2e: FAILED: $*" >&2
+  import -window root "$shots/failure.png" 2>/dev/null || true
+  keep_files
+  echo "e2e: screenshots in $shots" >&2
+  if [ -n "$log_file" ] && [ -f "$log_file" ]; then
+    echo "e2e: the program's log ends with:" >&2
+    tail -n 40 "$log_file" | cut -c1-300 >&2
+  fi
+  [ -f "$work/program.out" ] && { echo "e2e: the program printed:" >&2; tail -n 20 "$work/program.out" >&2; }
+  exit 1
+}
+step() { echo "e2e: $*"; }
+
+# wait_until SECONDS DESCRIPTION COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "waited ${seconds} s for $what"
+    sleep 0.1
+  done
+}
+
+# --- Install, X server, fresh home ---------------------------------------------------------------
+step "installing $build into a temporary prefix"
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log" >&2; fail "cmake --install"; }
+program=$work/prefix/bin/voxpile
+[ -x "$program" ] || fail "the installed program is not at $program"
+
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+display_pid=$!
+export DISPLAY=":$display"
+display_up() { xdpyinfo >/dev/null 2>&1; }
+wait_until 10 "the X server" display_up
+
+home=$work/home
+mkdir -p "$home/Documents" "$work"/{config,data,cache,tmp}
+settings_file=$work/config/voxpile/voxpile/settings.json
+database=$work/data/voxpile/voxpile/db/voxpile_database.sqlite
+log_file=$work/data/voxpile/voxpile/log/latest.log
+
+step "starting $program"
+env -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+  XDG_CACHE_HOME="$work/cache" TMPDIR="$work/tmp" SDL_AUDIODRIVER=dummy \
+  "$program" >"$work/program.out" 2>&1 &
+program_pid=$!
+
+log_has() { [ -f "$log_file" ] && grep -q -- "$1" "$log_file"; }
+wait_until 30 "the training screen" log_has 'msg="training screen shown"'
+window=""
+find_window() { window=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Voxpile$' 2>/dev/null | head -n1); [ -n "$window" ]; }
+wait_until 10 "the main window" find_window
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 720 ] || fail "the main window is ${WIDTH}x${HEIGHT}, not 1280x720"
+shot start
+
+# click X Y [WINDOW]: a left click at a point of the main window (or of WINDOW).
+click() { xdotool mousemove --window "${3:-$window}" "$1" "$2" click 1; }
+# shellcheck disable=SC2086
+click_at() { local xy=$1; click ${xy% *} ${xy#* } "${2:-$window}"; }
+
+setting() { [ -f "$settings_file" ] && jq -r --arg key "$1" '.[$key] // empty | tostring' "$settings_file"; }
+setting_is() { [ "$(setting "$1")" = "$2" ]; }
+
+# --- Settings column ---------------------------------------------------------------------------
+step "typing the station callsign $STATION_CALLSIGN"
+click_at "$CALLSIGN_XY"
+xdotool type --delay 40 "$STATION_CALLSIGN"
+wait_until 5 "the callsign in the settings" setting_is setting_station_callsign "$STATION_CALLSIGN"
+
+step "choosing CQ WW"
+click_at "$CONTEST_NAME_XY"
+sleep 0.5
+shot contest-list
+xdotool key Down Return
+wait_until 5 "the contest in the settings" setting_is setting_contest_id "$CONTEST_ID"
+
+step "setting the duration to 1 minute"
+click_at "$DURATION_XY"
+xdotool key ctrl+a
+xdotool type 1
+xdotool key Tab
+wait_until 5 "the duration in the settings" setting_is setting_contest_duration 1
+shot settings-filled
+
+# --- The session -------------------------------------------------------------------------------
+step "pressing RUN"
+click_at "$RUN_XY"
+run_clicked=$SECONDS
+wait_until 15 "the session to start" log_has 'msg="Training started"'
+run_id=$(grep 'msg="Training started"' "$log_file" | tail -n1 | sed -n 's/.* runId="\([^"]*\)".*/\1/p')
+[ -n "$run_id" ] || fail "no runId in the \"Training started\" line"
+grep 'msg="Training started"' "$log_file" | grep -q "contestId=\"$CONTEST_ID\"" ||
+  fail "the session did not start with $CONTEST_ID"
+shot running
+
+sql() { sqlite3 -readonly -cmd ".timeout 5000" "$database" "$1"; }
+logged_count() { sql "SELECT count(*) FROM qso_table WHERE run_id = '$run_id'"; }
+answer_line() { grep "msg=\"Answer served\" runId=\"$run_id\" questionIndex=$1 " "$log_file" | tail -n1; }
+has_answer() { [ -n "$(answer_line "$1")" ]; }
+report_count() { grep -c 'msg="onTransition: from=[A-Za-z]* to=ReportMyExchange ' "$log_file" || true; }
+
+xdotool key F1
+calls=()
+exchanges=()
+for i in $(seq 1 "$CONTACTS"); do
+  # The log is written out every two seconds, so a station is read a little after it called.
+  if ! (deadline=$((SECONDS + 8)); until has_answer "$i"; do [ "$SECONDS" -lt "$deadline" ] || exit 1; sleep 0.1; done); then
+    xdotool key F1  # nobody came: call CQ again
+    wait_until 20 "station $i to call" has_answer "$i"
+  fi
+  line=$(answer_line "$i")
+  call=$(sed -n 's/.* call="\([^"]*\)".*/\1/p' <<<"$line")
+  exchange=$(sed -n 's/.* exchange="\([^"]*\)".*/\1/p' <<<"$line")
+  [ -n "$call" ] && [ -n "$exchange" ] || fail "could not read station $i from: $line"
+  calls+=("$call")
+  exchanges+=("$exchange")
+  step "station $i: $call sends $exchange"
+
+  # Enter sends his call and my exchange once he has called; until then the program ignores it,
+  # as it ignores the Enter pressed again while my exchange goes out.
+  reports=$(report_count)
+  xdotool type --delay 40 "$call"
+  deadline=$((SECONDS + 25))
+  while [ "$(report_count)" -le "$reports" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$call was never answered with my exchange"
+    xdotool key Return
+    for _ in $(seq 1 30); do [ "$(report_count)" -gt "$reports" ] && break; sleep 0.1; done
+  done
+  xdotool key space    # RST 59, the cursor to Exchange
+  xdotool type --delay 40 "$exchange"
+  # Enter logs the contact once his exchange has been heard; before that the program ignores it.
+  deadline=$((SECONDS + 25))
+  while [ "$(logged_count)" -lt "$i" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "contact $i ($call) was not logged"
+    xdotool key Return
+    sleep 1
+  done
+  shot "contact-$i"
+done
+
+# A 1-minute session may already be ending; pressing the button then would start another one.
+if [ $((SECONDS - run_clicked)) -lt 45 ]; then
+  step "pressing STOP"
+  click_at "$RUN_XY"
+  expected_end=stopped
+else
+  step "the minute is nearly over: waiting for the session to end"
+  expected_end=duration_elapsed
+fi
+review_json() { setting setting_session_history | jq -r --arg id "$run_id" '.[] | fromjson | select(.runId == $id)' 2>/dev/null; }
+has_review() { [ -n "$(review_json)" ]; }
+wait_until 30 "the session's review in the settings" has_review
+sleep 1
+shot review
+
+# --- Past sessions and the exports -------------------------------------------------------------
+step "closing the review and opening the past sessions"
+xdotool key Escape
+sleep 0.5
+xy=$COLUMN_MARGIN_XY
+xdotool mousemove --window "$window" "${xy% *}" "${xy#* }"
+for _ in $(seq 1 25); do xdotool click 5; done
+sleep 0.5
+click_at "$PAST_SESSIONS_XY"
+dialog=""
+find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Past sessions' 2>/dev/null | head -n1); [ -n "$dialog" ]; }
+wait_until 10 "the past sessions dialog" find_dialog
+sleep 0.5
+shot past-sessions
+
+documents=$home/Documents
+exported() { compgen -G "$documents/*.$1" >/dev/null; }
+# export FORMAT_NAME MENU_DOWNS EXTENSION
+export_log() {
+  local name=$1 downs=$2 extension=$3
+  step "exporting $name"
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  step "  the dialog is ${WIDTH}x${HEIGHT} at $X,$Y: clicking $((WIDTH - EXPORT_ICON_FROM_RIGHT)),$EXPORT_ICON_Y in it"
+  click $((WIDTH - EXPORT_ICON_FROM_RIGHT)) "$EXPORT_ICON_Y" "$dialog"
+  sleep 0.5
+  shot "export-menu-$extension"
+  for _ in $(seq 1 "$downs"); do xdotool key Down; done
+  xdotool key Return
+  local chooser=""
+  find_chooser() { chooser=$(xdotool search --all --onlyvisible --pid "$program_pid" --name "^Export $name log" 2>/dev/null | head -n1); [ -n "$chooser" ]; }
+  wait_until 10 "the save dialog for $name" find_chooser
+  sleep 0.5
+  xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+  shot "save-dialog-$extension"
+  # The suggested name in the Documents folder, as most people take it.
+  xdotool key Return
+  wait_until 10 "the $name file in $documents" exported "$extension"
+  sleep 0.5
+  shot "exported-$extension"
+}
+export_log Cabrillo 1 log
+export_log ADIF 2 adi
+
+step "closing the window"
+xdotool key --window "$dialog" Escape 2>/dev/null || true
+sleep 0.3
+"$close_window" "$window" || fail "could not ask the window to close"
+for _ in $(seq 1 150); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program_pid" 2>/dev/null; then fail "the program was still running 15 s after its window was closed"; fi
+program_status=0
+wait "$program_pid" || program_status=$?
+program_pid=""
+[ "$program_status" = 0 ] || fail "the program exited with status $program_status"
+
+# --- What the program left behind --------------------------------------------------------------
+step "checking the database"
+[ "$(logged_count)" = "$CONTACTS" ] || fail "$(logged_count) contacts in the database, not $CONTACTS"
+rows=$(sql "SELECT callsign || ' ' || exchange || ' ' || callsign_correct || ' ' || exchange_correct || ' ' || station_callsign FROM qso_table WHERE run_id = '$run_id' ORDER BY id")
+for i in $(seq 0 $((CONTACTS - 1))); do
+  expected="${calls[$i]} ${exchanges[$i]} ${calls[$i]} ${exchanges[$i]} $STATION_CALLSIGN"
+  actual=$(sed -n "$((i + 1))p" <<<"$rows")
+  [ "$actual" = "$expected" ] || fail "contact $((i + 1)) is stored as '$actual', expected '$expected'"
+done
+events=$(sql "SELECT count(*) FROM event_log_table WHERE run_id = '$run_id'")
+[ "$events" -ge "$CONTACTS" ] || fail "the event log of the session holds $events answers"
+
+step "checking the review kept in the settings"
+review=$(review_json)
+check_review() {
+  local value
+  value=$(jq -r --arg key "$1" '.[$key] | tostring' <<<"$review")
+  [ "$value" = "$2" ] || fail "the stored review has $1 = $value, expected $2"
+}
+check_review contestId "$CONTEST_ID"
+check_review modeId run
+check_review qsoCount "$CONTACTS"
+check_review correctCount "$CONTACTS"
+check_review callsignErrors 0
+check_review exchangeErrors 0
+check_review endReason "$expected_end"
+[ "$(jq -r '.score' <<<"$review")" -gt 0 ] || fail "the stored review has no score"
+
+step "checking the Cabrillo file"
+cabrillo=$(compgen -G "$documents/*.log" | head -n1)
+[ "$(head -n1 "$cabrillo")" = $'START-OF-LOG: 3.0\r' ] || fail "$cabrillo does not start with START-OF-LOG: 3.0 and CRLF"
+[ "$(grep -c $'\r$' "$cabrillo")" = "$(wc -l <"$cabrillo")" ] || fail "$cabrillo has lines not ending in CRLF"
+tr -d '\r' <"$cabrillo" >"$work/cabrillo.txt"
+for header in "CONTEST: $CONTEST_ID" "CALLSIGN: $STATION_CALLSIGN" "CATEGORY-OPERATOR: SINGLE-OP" "CATEGORY-MODE: SSB" "END-OF-LOG:"; do
+  grep -qx -- "$header" "$work/cabrillo.txt" || fail "$cabrillo lacks the line '$header'"
+done
+[ "$(grep -c '^QSO: ' "$work/cabrillo.txt")" = "$CONTACTS" ] || fail "$cabrillo does not hold $CONTACTS QSO lines"
+for i in $(seq 0 $((CONTACTS - 1))); do
+  # QSO: freq mo date time my-call rst exch his-call rst exch; K1ABC is in CQ zone 5, written 05.
+  grep -Eq "^QSO: +[0-9]+ PH [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{4} $STATION_CALLSIGN +59 +0?5 +${calls[$i]} +59 +${exchanges[$i]} *\$" \
+    "$work/cabrillo.txt" || fail "$cabrillo has no QSO line for ${calls[$i]} ${exchanges[$i]}"
+done
+
+step "checking the ADIF file"
+adif=$(compgen -G "$documents/*.adi" | head -n1)
+# Every field's length prefix counts the bytes of its value; the records follow <EOH>.
+perl -e '
+  local $/; open(my $f, "<:raw", $ARGV[0]) or die "cannot open $ARGV[0]\n"; my $s = <$f>;
+  my ($head, $body) = split /<EOH>/i, $s, 2; defined $body or die "no <EOH>\n";
+  my (@records, %r);
+  while ($body =~ /\G\s*<([A-Za-z_]+)(?::(\d+)(?::\w)?)?>/gc) {
+    my ($name, $len) = (uc $1, $2);
+    if ($name eq "EOR") { push @records, {%r}; %r = (); next; }
+    defined $len or die "field $name has no length\n";
+    my $value = substr($body, pos($body), $len); pos($body) += $len;
+    $body =~ /\G(?=\s|<|$)/gc or die "field $name: the value is longer than its length $len\n";
+    $r{$name} = $value;
+  }
+  $body =~ /\G\s*$/gc or die "unparsed text after the last record\n";
+  %r and die "a record without <EOR>\n";
+  for my $r (@records) {
+    print join(" ", map { defined $_ && length $_ ? $_ : "-" }
+      $r->{CALL}, $r->{SRX} // $r->{SRX_STRING}, $r->{STX} // $r->{STX_STRING}, @$r{qw(RST_RCVD RST_SENT MODE CONTEST_ID BAND QSO_DATE TIME_ON)}), "\n";
+  }
+' "$adif" >"$work/adif.txt" 2>"$work/adif.err" || fail "$adif does not parse: $(cat "$work/adif.err")"
+[ "$(wc -l <"$work/adif.txt")" = "$CONTACTS" ] || fail "$adif holds $(wc -l <"$work/adif.txt") records, not $CONTACTS"
+i=0
+while read -r call srx stx rst_rcvd rst_sent mode contest band date time; do
+  record="$call $srx $stx $rst_rcvd $rst_sent $mode $contest $band $date $time"
+  [ "$call $srx" = "${calls[$i]} ${exchanges[$i]}" ] && [[ "$stx" =~ ^0?5$ ]] ||
+    fail "ADIF record $((i + 1)) reads '$record'"
+  [ "$rst_rcvd $rst_sent $mode $contest $band" = "59 59 SSB $CONTEST_ID 20m" ] || fail "ADIF record $((i + 1)) reads '$record'"
+  [[ "$date $time" =~ ^20[0-9]{6}\ [0-9]{4}([0-9]{2})?$ ]] || fail "ADIF record $((i + 1)) has the date and time '$date $time'"
+  i=$((i + 1))
+done <"$work/adif.txt"
+
+step "checking the log file"
+for message in 'msg="Training started"' 'msg="Answer served"' 'msg="Session log exported"'; do
+  grep -q -- "$message" "$log_file" || fail "the log has no $message line"
+done
+[ "$(grep -c 'msg="Session log exported"' "$log_file")" = 2 ] || fail "the log does not show both exports"
+if grep -E '^[^ ]+ (ERROR|FATAL) ' "$log_file" >"$work/errors.txt"; then
+  fail "the log has error lines: $(head -n 3 "$work/errors.txt")"
+fi
+
+keep_files
+echo "e2e: passed; screenshots, the exported logs and the program's log in $shots"
