@@ -46,6 +46,9 @@ struct SessionCase {
   const char* difficulty;
 };
 
+// Names the case in ctest's list and in failure messages.
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.mode << '/' << c.difficulty; }
+
 class PerfectOperatorTest : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(PerfectOperatorTest, WorksATenMinuteSessionWithEveryContactLoggedAndRight) {
