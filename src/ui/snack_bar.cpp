@@ -27,6 +27,10 @@ SnackBar::SnackBar(QWidget& window, const QString& text) : QFrame(&window), wind
                             .arg(theme::css(theme::kInverseOnSurface),
                                  theme::css(theme::TextStyle::BodyMedium)));
   row->addWidget(label_);
+  // News only, nothing to press: a click on the bar goes to what it covers (the run button sits
+  // at the bottom of the window too).
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  label_->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* shadow = new QGraphicsDropShadowEffect(this);
   shadow->setBlurRadius(16);
   shadow->setOffset(0, 3);

@@ -4,7 +4,8 @@
 # the keyboard: types the station callsign, chooses CQ WW, sets a 1-minute session, presses RUN,
 # works three stations (their calls and exchanges read from the "Answer served" lines the program
 # writes to its log), presses STOP, opens the past sessions and exports the session as Cabrillo
-# and as ADIF through the save dialog, then closes the window as a window manager would.
+# and as ADIF through the save dialog, replays the session from there, then closes the window as a
+# window manager would.
 # Afterwards it checks the database rows, the review kept in the settings, the two exported files
 # and the log file. Every step leaves a screenshot for a person to look at.
 #
@@ -265,8 +266,35 @@ export_log() {
 export_log Cabrillo 1 log
 export_log ADIF 2 adi
 
+# A click on the row arranges its replay; RUN then plays the recorded stations again.
+step "replaying the session from the past sessions"
+click 100 "$EXPORT_ICON_Y" "$dialog"
+dialog_gone() { ! xdotool search --all --onlyvisible --pid "$program_pid" --name '^Past sessions' >/dev/null 2>&1; }
+wait_until 10 "the past sessions dialog to close" dialog_gone
+sleep 0.5
+shot replay-arranged
+started_count() { grep -c 'msg="Training started"' "$log_file" || true; }
+sessions_before=$(started_count)
+click_at "$RUN_XY"
+replay_started() { [ "$(started_count)" -gt "$sessions_before" ]; }
+wait_until 15 "the replay to start" replay_started
+replay_line=$(grep 'msg="Training started"' "$log_file" | tail -n1)
+replay_id=$(sed -n 's/.* runId="\([^"]*\)".*/\1/p' <<<"$replay_line")
+grep -q 'answerSource="recorded-replay"' <<<"$replay_line" ||
+  fail "the replay did not start from the recorded answers: $replay_line"
+replay_answer() { grep "msg=\"Answer served\" runId=\"$replay_id\" questionIndex=1 " "$log_file" | tail -n1; }
+has_replay_answer() { [ -n "$(replay_answer)" ]; }
+wait_until 15 "the replay's first station" has_replay_answer
+replayed_call=$(sed -n 's/.* call="\([^"]*\)".*/\1/p' <<<"$(replay_answer)")
+[ "$replayed_call" = "${calls[0]}" ] || fail "the replay's first station is $replayed_call, not ${calls[0]}"
+shot replay-running
+click_at "$RUN_XY"
+replay_reviewed() { setting setting_session_history | jq -e --arg id "$replay_id" 'map(fromjson | .runId) | index($id)' >/dev/null 2>&1; }
+wait_until 30 "the replay's review in the settings" replay_reviewed
+sleep 0.5
+xdotool key Escape
+
 step "closing the window"
-xdotool key --window "$dialog" Escape 2>/dev/null || true
 sleep 0.3
 "$close_window" "$window" || fail "could not ask the window to close"
 for _ in $(seq 1 150); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done

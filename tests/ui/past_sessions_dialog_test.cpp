@@ -106,6 +106,21 @@ TEST_F(PastSessionsDialogTest, ClickingARowArrangesItsReplayClosesAndSaysSo) {
   EXPECT_EQ(SnackBar::current(window)->text(), notice);
 }
 
+TEST_F(PastSessionsDialogTest, TheReplayNoticeLetsClicksThroughToTheButtonItCovers) {
+  saveSessionReview(f.s.settings, ReviewFixture::review(u"to-replay"_s, 5, 4));
+  // Where the run button is: at the bottom of the window, under the notice.
+  QPushButton run(u"RUN"_s, &window);
+  run.setGeometry(540, 620, 200, 80);
+  run.show();
+  const auto dialog = open();
+  QTest::mouseClick(dialog->rows()[0], Qt::LeftButton, {}, QPoint(40, 20));
+  SnackBar* bar = SnackBar::current(window);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->geometry().intersects(run.geometry()));
+  const QPoint covered = bar->geometry().intersected(run.geometry()).center();
+  EXPECT_EQ(window.childAt(covered), &run);
+}
+
 TEST_F(PastSessionsDialogTest, EachRowExportsItsOwnSessionsLog) {
   f.log(u"first"_s, 30, u"K2XX"_s, u"K2XX"_s, u"015"_s, u"015"_s);
   f.log(u"second"_s, 65, u"JA1XY"_s, u"JA1XX"_s, u"007"_s, u"007"_s);
