@@ -3,9 +3,9 @@
 # installed program under a private X server with a fresh home, and drives it with the mouse and
 # the keyboard: types the station callsign, chooses CQ WW, sets a 1-minute session, presses RUN,
 # works three stations (their calls and exchanges read from the "Answer served" lines the program
-# writes to its log), presses STOP, opens the past sessions and exports the session as Cabrillo
-# and as ADIF through the save dialog, replays the session from there, then closes the window as a
-# window manager would.
+# writes to its log; the last one logged with a wrong zone on purpose), presses STOP, shows the
+# mistakes, opens the past sessions, exports the session as Cabrillo and as ADIF through the save
+# dialog, replays the session from there, and closes the window as a window manager would.
 # Afterwards it checks the database rows, the review kept in the settings, the two exported files
 # and the log file. Every step leaves a screenshot for a person to look at.
 #
@@ -25,6 +25,7 @@ readonly CONTEST_NAME_XY="1072 93"        # Contest card: the contest dropdown
 readonly CALLSIGN_XY="1072 267"           # Station card: the callsign field
 readonly DURATION_XY="1155 461"           # Options card: "Duration (min)", below the CQ Zone field
 readonly RUN_XY="756 670"                 # RUN / STOP, at the foot of the rate column
+readonly SHOW_MISTAKES_XY="500 432"       # the session review: "Show mistakes"
 readonly COLUMN_MARGIN_XY="900 300"       # the settings column's left margin, clear of any control
 readonly PAST_SESSIONS_XY="1019 284"      # "Review past sessions", column scrolled to its end
 readonly EXPORT_ICON_FROM_RIGHT=50        # the first row's export button in the past sessions
@@ -171,6 +172,7 @@ report_count() { grep -c 'msg="onTransition: from=[A-Za-z]* to=ReportMyExchange 
 xdotool key F1
 calls=()
 exchanges=()
+logged=()   # the exchanges typed: the last contact is logged with a wrong zone on purpose
 for i in $(seq 1 "$CONTACTS"); do
   # The log is written out every two seconds, so a station is read a little after it called.
   if ! (deadline=$((SECONDS + 8)); until has_answer "$i"; do [ "$SECONDS" -lt "$deadline" ] || exit 1; sleep 0.1; done); then
@@ -183,7 +185,10 @@ for i in $(seq 1 "$CONTACTS"); do
   [ -n "$call" ] && [ -n "$exchange" ] || fail "could not read station $i from: $line"
   calls+=("$call")
   exchanges+=("$exchange")
-  step "station $i: $call sends $exchange"
+  typed=$exchange
+  [ "$i" -eq "$CONTACTS" ] && typed=$(((10#$exchange % 40) + 1))
+  logged+=("$typed")
+  step "station $i: $call sends $exchange, logged as $typed"
 
   # Enter sends his call and my exchange once he has called; until then the program ignores it,
   # as it ignores the Enter pressed again while my exchange goes out.
@@ -196,7 +201,7 @@ for i in $(seq 1 "$CONTACTS"); do
     for _ in $(seq 1 30); do [ "$(report_count)" -gt "$reports" ] && break; sleep 0.1; done
   done
   xdotool key space    # RST 59, the cursor to Exchange
-  xdotool type --delay 40 "$exchange"
+  xdotool type --delay 40 "$typed"
   # Enter logs the contact once his exchange has been heard; before that the program ignores it.
   deadline=$((SECONDS + 25))
   while [ "$(logged_count)" -lt "$i" ]; do
@@ -221,6 +226,11 @@ has_review() { [ -n "$(review_json)" ]; }
 wait_until 30 "the session's review in the settings" has_review
 sleep 1
 shot review
+# "Show mistakes" sits below the statistics, where "Every contact was right." would be.
+step "showing the mistakes"
+click_at "$SHOW_MISTAKES_XY"
+sleep 0.5
+shot review-mistakes
 
 # --- Past sessions and the exports -------------------------------------------------------------
 step "closing the review and opening the past sessions"
@@ -309,7 +319,7 @@ step "checking the database"
 [ "$(logged_count)" = "$CONTACTS" ] || fail "$(logged_count) contacts in the database, not $CONTACTS"
 rows=$(sql "SELECT callsign || ' ' || exchange || ' ' || callsign_correct || ' ' || exchange_correct || ' ' || station_callsign FROM qso_table WHERE run_id = '$run_id' ORDER BY id")
 for i in $(seq 0 $((CONTACTS - 1))); do
-  expected="${calls[$i]} ${exchanges[$i]} ${calls[$i]} ${exchanges[$i]} $STATION_CALLSIGN"
+  expected="${calls[$i]} ${logged[$i]} ${calls[$i]} ${exchanges[$i]} $STATION_CALLSIGN"
   actual=$(sed -n "$((i + 1))p" <<<"$rows")
   [ "$actual" = "$expected" ] || fail "contact $((i + 1)) is stored as '$actual', expected '$expected'"
 done
@@ -326,11 +336,12 @@ check_review() {
 check_review contestId "$CONTEST_ID"
 check_review modeId run
 check_review qsoCount "$CONTACTS"
-check_review correctCount "$CONTACTS"
+check_review correctCount $((CONTACTS - 1))
 check_review callsignErrors 0
-check_review exchangeErrors 0
+check_review exchangeErrors 1
 check_review endReason "$expected_end"
-[ "$(jq -r '.score' <<<"$review")" -gt 0 ] || fail "the stored review has no score"
+score=$(jq -r '.score' <<<"$review")
+[[ "$score" =~ ^[0-9]+$ ]] || fail "the stored review has the score '$score'"
 
 step "checking the Cabrillo file"
 cabrillo=$(compgen -G "$documents/*.log" | head -n1)
@@ -340,11 +351,12 @@ tr -d '\r' <"$cabrillo" >"$work/cabrillo.txt"
 for header in "CONTEST: $CONTEST_ID" "CALLSIGN: $STATION_CALLSIGN" "CATEGORY-OPERATOR: SINGLE-OP" "CATEGORY-MODE: SSB" "END-OF-LOG:"; do
   grep -qx -- "$header" "$work/cabrillo.txt" || fail "$cabrillo lacks the line '$header'"
 done
+grep -qx "CLAIMED-SCORE: $score" "$work/cabrillo.txt" || fail "$cabrillo does not claim the review's score $score"
 [ "$(grep -c '^QSO: ' "$work/cabrillo.txt")" = "$CONTACTS" ] || fail "$cabrillo does not hold $CONTACTS QSO lines"
 for i in $(seq 0 $((CONTACTS - 1))); do
   # QSO: freq mo date time my-call rst exch his-call rst exch; K1ABC is in CQ zone 5, written 05.
-  grep -Eq "^QSO: +[0-9]+ PH [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{4} $STATION_CALLSIGN +59 +0?5 +${calls[$i]} +59 +${exchanges[$i]} *\$" \
-    "$work/cabrillo.txt" || fail "$cabrillo has no QSO line for ${calls[$i]} ${exchanges[$i]}"
+  grep -Eq "^QSO: +[0-9]+ PH [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{4} $STATION_CALLSIGN +59 +0?5 +${calls[$i]} +59 +${logged[$i]} *\$" \
+    "$work/cabrillo.txt" || fail "$cabrillo has no QSO line for ${calls[$i]} ${logged[$i]}"
 done
 
 step "checking the ADIF file"
@@ -373,7 +385,7 @@ perl -e '
 i=0
 while read -r call srx stx rst_rcvd rst_sent mode contest band date time; do
   record="$call $srx $stx $rst_rcvd $rst_sent $mode $contest $band $date $time"
-  [ "$call $srx" = "${calls[$i]} ${exchanges[$i]}" ] && [[ "$stx" =~ ^0?5$ ]] ||
+  [ "$call $srx" = "${calls[$i]} ${logged[$i]}" ] && [[ "$stx" =~ ^0?5$ ]] ||
     fail "ADIF record $((i + 1)) reads '$record'"
   [ "$rst_rcvd $rst_sent $mode $contest $band" = "59 59 SSB $CONTEST_ID 20m" ] || fail "ADIF record $((i + 1)) reads '$record'"
   [[ "$date $time" =~ ^20[0-9]{6}\ [0-9]{4}([0-9]{2})?$ ]] || fail "ADIF record $((i + 1)) has the date and time '$date $time'"
