@@ -44,7 +44,8 @@ constexpr int kCardBufferFrames = 512;
 constexpr double kCardBufferMs = kCardBufferFrames * 1000.0 / 48000.0;
 
 void BM_CqKeyToOperatorClip(benchmark::State& state) {
-  SessionHarness h;
+  // Long enough for every iteration's CQ and answer (about 6 s each) to fall inside the session.
+  SessionHarness h({.durationMinutes = 120});
   ScriptedOperator op(h);
   h.start();
   if (!op.awaitStation()) {
@@ -64,7 +65,11 @@ void BM_CqKeyToOperatorClip(benchmark::State& state) {
     queued = false;
     const Clock::time_point pressed = Clock::now();
     h.keys().tap(Qt::Key_F1);
-    while (!queued) h.settle();
+    for (int turn = 0; !queued && turn < 10'000; ++turn) h.settle();
+    if (!queued) {
+      state.SkipWithError("F1 queued no clip");
+      return;
+    }
     // The card's next pull mixes the clip's first sample.
     h.engine().mixer().render(cardBuffer.data(), kCardBufferFrames, 2, 48000);
     const Clock::time_point mixed = Clock::now();

@@ -171,6 +171,8 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
   background: @surface; color: @onSurface; border: 1px solid @outline; border-radius: 4px;
   padding: 6px 10px; selection-background-color: @primaryContainer;
   selection-color: @onPrimaryContainer; }
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView::item { min-height: 32px; padding: 0 8px; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus {
   border: 2px solid @primary; padding: 5px 9px; }
 QLineEdit:disabled, QComboBox:disabled { color: @disabledContent; border-color: @disabledContainer; }
