@@ -26,6 +26,14 @@ QColor withAlpha(QColor colour, double alpha) {
   return colour;
 }
 
+// Whether the wheel turns `control`: only once it has the focus. Otherwise the event is left to
+// the settings column, which scrolls past the control without changing it.
+bool wheelTurns(const QWidget& control, QWheelEvent* event) {
+  if (control.hasFocus()) return true;
+  event->ignore();
+  return false;
+}
+
 }  // namespace
 
 // --- OutlinedField ---------------------------------------------------------------------------
@@ -124,11 +132,7 @@ void Dropdown::paintEvent(QPaintEvent* event) {
 }
 
 void Dropdown::wheelEvent(QWheelEvent* event) {
-  if (hasFocus()) {
-    QComboBox::wheelEvent(event);
-  } else {
-    event->ignore();
-  }
+  if (wheelTurns(*this, event)) QComboBox::wheelEvent(event);
 }
 
 // --- Switch ----------------------------------------------------------------------------------
@@ -228,8 +232,7 @@ void SwitchRow::changeEvent(QEvent* event) {
 
 namespace {
 
-// Like the dropdowns: the wheel moves the slider only once it has the focus, so that scrolling
-// the settings column past it leaves the volume alone.
+// Like the dropdowns: the wheel moves the slider only once it has the focus.
 class ColumnSlider : public QSlider {
  public:
   ColumnSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {
@@ -238,11 +241,7 @@ class ColumnSlider : public QSlider {
 
  protected:
   void wheelEvent(QWheelEvent* event) override {
-    if (hasFocus()) {
-      QSlider::wheelEvent(event);
-    } else {
-      event->ignore();
-    }
+    if (wheelTurns(*this, event)) QSlider::wheelEvent(event);
   }
 };
 

@@ -76,15 +76,20 @@ fail() {
 }
 step() { echo "e2e: $*"; }
 
-# wait_until SECONDS DESCRIPTION COMMAND...: runs COMMAND every 0.1 s until it succeeds.
+# poll SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; fails after SECONDS.
+poll() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+# wait_until SECONDS DESCRIPTION COMMAND...: the same, ending the run when it times out.
 wait_until() {
   local seconds=$1 what=$2
   shift 2
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "waited ${seconds} s for $what"
-    sleep 0.1
-  done
+  poll "$seconds" "$@" || fail "waited ${seconds} s for $what"
 }
 
 # --- Install, X server, fresh home ---------------------------------------------------------------
@@ -168,6 +173,7 @@ logged_count() { sql "SELECT count(*) FROM qso_table WHERE run_id = '$run_id'"; 
 answer_line() { grep "msg=\"Answer served\" runId=\"$run_id\" questionIndex=$1 " "$log_file" | tail -n1; }
 has_answer() { [ -n "$(answer_line "$1")" ]; }
 report_count() { grep -c 'msg="onTransition: from=[A-Za-z]* to=ReportMyExchange ' "$log_file" || true; }
+reported_since() { [ "$(report_count)" -gt "$1" ]; }
 
 xdotool key F1
 calls=()
@@ -175,7 +181,7 @@ exchanges=()
 logged=()   # the exchanges typed: the last contact is logged with a wrong zone on purpose
 for i in $(seq 1 "$CONTACTS"); do
   # The log is written out every two seconds, so a station is read a little after it called.
-  if ! (deadline=$((SECONDS + 8)); until has_answer "$i"; do [ "$SECONDS" -lt "$deadline" ] || exit 1; sleep 0.1; done); then
+  if ! poll 8 has_answer "$i"; then
     xdotool key F1  # nobody came: call CQ again
     wait_until 20 "station $i to call" has_answer "$i"
   fi
@@ -198,7 +204,7 @@ for i in $(seq 1 "$CONTACTS"); do
   while [ "$(report_count)" -le "$reports" ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "$call was never answered with my exchange"
     xdotool key Return
-    for _ in $(seq 1 30); do [ "$(report_count)" -gt "$reports" ] && break; sleep 0.1; done
+    poll 3 reported_since "$reports" || true
   done
   xdotool key space    # RST 59, the cursor to Exchange
   xdotool type --delay 40 "$typed"
@@ -307,8 +313,8 @@ xdotool key Escape
 step "closing the window"
 sleep 0.3
 "$close_window" "$window" || fail "could not ask the window to close"
-for _ in $(seq 1 150); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$program_pid" 2>/dev/null; then fail "the program was still running 15 s after its window was closed"; fi
+program_gone() { ! kill -0 "$program_pid" 2>/dev/null; }
+poll 15 program_gone || fail "the program was still running 15 s after its window was closed"
 program_status=0
 wait "$program_pid" || program_status=$?
 program_pid=""
