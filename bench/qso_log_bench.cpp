@@ -8,11 +8,11 @@
 #include <QList>
 
 #include "db/table_rows.h"
-#include "ui/qso_record_list.h"
-#include "ui/qso_record_model.h"
-#include "ui/qso_result.h"
+#include "ui/training/qso_record_list.h"
+#include "ui/training/qso_record_model.h"
+#include "ui/training/qso_result.h"
 #include "support/discard_output.h"
-#include "ui/theme.h"
+#include "ui/widgets/theme.h"
 
 namespace voxpile {
 namespace {

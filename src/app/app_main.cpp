@@ -9,7 +9,7 @@
 #include "logging/app_logger.h"
 #include "logging/print_hook.h"
 #include "logging/stack_trace.h"
-#include "ui/theme.h"
+#include "ui/widgets/theme.h"
 #include "voxpile/build_info.h"
 
 namespace voxpile {

@@ -13,9 +13,9 @@
 #include "common/fire_and_forget.h"
 #include "logging/app_logger.h"
 #include "logging/stack_trace.h"
-#include "ui/crash_report_page.h"
-#include "ui/page_navigator.h"
-#include "ui/toast_host.h"
+#include "ui/crash/crash_report_page.h"
+#include "ui/frame/page_navigator.h"
+#include "ui/widgets/toast_host.h"
 #include "voxpile/build_info.h"
 
 namespace voxpile {

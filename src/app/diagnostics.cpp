@@ -15,7 +15,7 @@
 #include "logging/app_logger.h"
 #include "logging/log_printer.h"
 #include "logging/stack_trace.h"
-#include "ui/toast_host.h"
+#include "ui/widgets/toast_host.h"
 
 namespace voxpile {
 namespace {

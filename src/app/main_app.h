@@ -19,9 +19,9 @@
 #include "common/scheduler.h"
 #include "db/database_location.h"
 #include "logging/log_location.h"
-#include "ui/app_frame.h"
-#include "ui/app_scope.h"
-#include "ui/main_app_cubit.h"
+#include "ui/frame/app_frame.h"
+#include "ui/frame/app_scope.h"
+#include "ui/frame/main_app_cubit.h"
 
 namespace voxpile {
 

@@ -15,8 +15,8 @@
 
 #include "db/database_location.h"
 #include "settings/settings_store.h"
-#include "ui/app_scope.h"
-#include "ui/main_app_cubit.h"
+#include "ui/frame/app_scope.h"
+#include "ui/frame/main_app_cubit.h"
 
 namespace voxpile {
 

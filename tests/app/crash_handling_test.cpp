@@ -25,10 +25,10 @@
 #include "logging/boot_trace.h"
 #include "support/log_capture.h"
 #include "support/wait.h"
-#include "ui/crash_report_page.h"
-#include "ui/home_page.h"
-#include "ui/page_navigator.h"
-#include "ui/toast_host.h"
+#include "ui/crash/crash_report_page.h"
+#include "ui/frame/home_page.h"
+#include "ui/frame/page_navigator.h"
+#include "ui/widgets/toast_host.h"
 
 namespace voxpile {
 namespace {

@@ -14,7 +14,7 @@
 #include "common/manual_scheduler.h"
 #include "support/log_capture.h"
 #include "support/wait.h"
-#include "ui/toast_host.h"
+#include "ui/widgets/toast_host.h"
 
 namespace voxpile {
 namespace {

@@ -10,10 +10,10 @@
 #include "contest_run/contest_manager.h"
 #include "logging/boot_trace.h"
 #include "support/wait.h"
-#include "ui/home_page.h"
-#include "ui/main_page.h"
-#include "ui/past_sessions_dialog.h"
-#include "ui/training_review_overlay.h"
+#include "ui/frame/home_page.h"
+#include "ui/frame/main_page.h"
+#include "ui/review/past_sessions_dialog.h"
+#include "ui/review/training_review_overlay.h"
 
 namespace voxpile {
 namespace {

@@ -10,10 +10,10 @@
 #include "app/main_app.h"
 #include "app_test_support.h"
 #include "support/wait.h"
-#include "ui/diagnostics_setting.h"
-#include "ui/home_page.h"
-#include "ui/main_page.h"
-#include "ui/main_settings.h"
+#include "ui/settings/diagnostics_setting.h"
+#include "ui/frame/home_page.h"
+#include "ui/frame/main_page.h"
+#include "ui/settings/main_settings.h"
 
 namespace voxpile {
 namespace {

@@ -1,0 +1,179 @@
+#include "ui/crash/crash_report_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "ui/widgets/error_icon.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/theme.h"
+
+namespace voxpile {
+namespace {
+
+constexpr int kIconSize = 18;
+
+enum class Glyph { Upload, Download, Copy };
+
+// A small line icon in `colour`, drawn at twice the size for sharp edges on high-density screens.
+QIcon glyphIcon(Glyph glyph, const QColor& colour) {
+  constexpr int kScale = 2;
+  QPixmap pixmap(kIconSize * kScale, kIconSize * kScale);
+  pixmap.setDevicePixelRatio(kScale);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  switch (glyph) {
+    case Glyph::Upload:
+    case Glyph::Download: {
+      // A tray with an arrow going out of it or into it.
+      QPainterPath tray;
+      tray.moveTo(3, 12);
+      tray.lineTo(3, 15);
+      tray.lineTo(15, 15);
+      tray.lineTo(15, 12);
+      painter.drawPath(tray);
+      painter.drawLine(QPointF(9, 2.5), QPointF(9, 11.5));
+      if (glyph == Glyph::Upload) {
+        painter.drawPolyline(QPolygonF{{5, 6.5}, {9, 2.5}, {13, 6.5}});
+      } else {
+        painter.drawPolyline(QPolygonF{{5, 7.5}, {9, 11.5}, {13, 7.5}});
+      }
+      break;
+    }
+    case Glyph::Copy:
+      painter.drawRoundedRect(QRectF(6.5, 6.5, 9, 9.5), 1.5, 1.5);
+      painter.drawPolyline(QPolygonF{{3, 12}, {3, 3}, {11, 3}});
+      break;
+  }
+  return QIcon(pixmap);
+}
+
+QPushButton* makeButton(const QString& text, const char* variant, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setProperty("variant", QString::fromLatin1(variant));
+  button->setAccessibleName(text);
+  return button;
+}
+
+}  // namespace
+
+CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
+                                 CrashReportActions actions, QWidget* parent)
+    : QWidget(parent), actions_(std::move(actions)) {
+  setObjectName(QStringLiteral("page"));
+  setAttribute(Qt::WA_StyledBackground);
+  setAccessibleName(QStringLiteral("Crash report"));
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(scroll_);
+
+  auto* canvas = new QWidget;
+  canvas->setObjectName(QStringLiteral("page"));
+  canvas->setAttribute(Qt::WA_StyledBackground);
+  auto* centring = new QHBoxLayout(canvas);
+  centring->setContentsMargins(32, 32, 32, 32);
+  auto* content = new QWidget(canvas);
+  content->setMaximumWidth(kMaxContentWidth);
+  centring->addWidget(content);
+  scroll_->setWidget(canvas);
+
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addStretch(1);
+  column->addWidget(new ErrorIcon(content), 0, Qt::AlignHCenter);
+  column->addSpacing(16);
+
+  auto* title = new QLabel(QStringLiteral("Voxpile hit an unexpected error"), content);
+  title->setProperty("textStyle", QStringLiteral("titleLarge"));
+  title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
+  column->addWidget(title);
+  column->addSpacing(8);
+
+  auto* explanation = new QLabel(
+      QStringLiteral("The current run may have been interrupted. Export the logs or copy the "
+                     "diagnostic summary so the problem can be investigated."),
+      content);
+  explanation->setFont(theme::font(theme::TextStyle::BodyMedium));
+  explanation->setAlignment(Qt::AlignCenter);
+  explanation->setWordWrap(true);
+  column->addWidget(explanation);
+  column->addSpacing(24);
+
+  auto* box = new QFrame(content);
+  box->setObjectName(QStringLiteral("crashErrorBox"));
+  box->setStyleSheet(QStringLiteral("QFrame#crashErrorBox { background: %1; border-radius: 8px; }")
+                         .arg(theme::css(theme::kSurfaceContainerHighest)));
+  auto* boxLayout = new QVBoxLayout(box);
+  boxLayout->setContentsMargins(12, 12, 12, 12);
+  error_ = new QLabel(box);
+  // The error comes from anywhere: it is shown as it stands, never as markup.
+  error_->setTextFormat(Qt::PlainText);
+  error_->setText(errorText);
+  error_->setProperty("textStyle", QStringLiteral("bodySmall"));
+  error_->setWordWrap(true);
+  error_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  error_->setAccessibleName(QStringLiteral("Error text"));
+  boxLayout->addWidget(error_);
+  column->addWidget(box);
+  column->addSpacing(24);
+
+  auto* buttonRow = new QWidget(content);
+  auto* buttons = new FlowLayout(12, buttonRow);
+  if (canSendReport) {
+    send_ = makeButton(QStringLiteral("Send report"), "filled", buttonRow);
+    send_->setIcon(glyphIcon(Glyph::Upload, theme::kOnPrimary));
+    buttons->addWidget(send_);
+  }
+  export_ = makeButton(QStringLiteral("Export logs"), "tonal", buttonRow);
+  export_->setIcon(glyphIcon(Glyph::Download, theme::kOnSecondaryContainer));
+  buttons->addWidget(export_);
+  copy_ = makeButton(QStringLiteral("Copy diagnostics"), "outlined", buttonRow);
+  copy_->setIcon(glyphIcon(Glyph::Copy, theme::kPrimary));
+  buttons->addWidget(copy_);
+  close_ = makeButton(QStringLiteral("Close"), "text", buttonRow);
+  buttons->addWidget(close_);
+  for (QPushButton* button : {send_, export_, copy_}) {
+    if (button != nullptr) button->setIconSize(QSize(kIconSize, kIconSize));
+  }
+  column->addWidget(buttonRow);
+  column->addStretch(1);
+
+  // The choice is handed over before the page goes, so it is known even though the page is
+  // deleted afterwards.
+  if (send_ != nullptr) {
+    connect(send_, &QPushButton::clicked, this, [this] {
+      if (std::exchange(decided_, true)) return;
+      if (actions_.send) actions_.send();
+      emit finished();
+    });
+  }
+  connect(close_, &QPushButton::clicked, this, [this] {
+    if (std::exchange(decided_, true)) return;
+    if (actions_.close) actions_.close();
+    emit finished();
+  });
+  connect(export_, &QPushButton::clicked, this, [this] {
+    if (actions_.exportLogs) actions_.exportLogs(this);
+  });
+  connect(copy_, &QPushButton::clicked, this, [this] {
+    if (actions_.copyDiagnostics) actions_.copyDiagnostics(this);
+  });
+}
+
+QString CrashReportPage::errorText() const { return error_->text(); }
+
+}  // namespace voxpile

@@ -1,0 +1,93 @@
+#include "ui/frame/app_frame.h"
+
+#include <QVBoxLayout>
+
+#include "ui/frame/home_page.h"
+#include "ui/widgets/loading_indicator.h"
+#include "ui/frame/main_page.h"
+#include "ui/frame/startup_failure.h"
+
+namespace voxpile {
+
+AppFrame::AppFrame(AppScope& scope, MainAppCubit& cubit, QWidget* parent)
+    : QWidget(parent), scope_(scope) {
+  setObjectName(QStringLiteral("appFrame"));
+  setAttribute(Qt::WA_StyledBackground);
+  pages_ = new QStackedLayout(this);
+  pages_->setContentsMargins(0, 0, 0, 0);
+
+  auto* loading = new QWidget(this);
+  loading->setObjectName(QStringLiteral("page"));
+  loading->setAttribute(Qt::WA_StyledBackground);
+  auto* center = new QVBoxLayout(loading);
+  center->addWidget(new LoadingIndicator(loading), 0, Qt::AlignCenter);
+  pages_->addWidget(loading);
+  base_ = loading;
+
+  toasts_ = new ToastHost(*this, scope_.scheduler);
+  scope_.showToast = [toasts = QPointer<ToastHost>(toasts_)](ToastKind kind, const QString& title,
+                                                             qint64 durationMs) {
+    if (toasts) toasts->show(kind, title, std::nullopt, durationMs);
+  };
+  connect(&cubit, &MainAppCubit::changed, this, &AppFrame::onStateChanged);
+  onStateChanged(cubit.state());
+}
+
+void AppFrame::onStateChanged(const StartupState& state) {
+  if (const auto* ready = std::get_if<StartupReady>(&state)) {
+    if (home_) return;
+    home_ = new HomePage(
+        scope_, ready->deps,
+        [this](const QString& title, qint64 durationMs) {
+          toasts_->show(ToastKind::Error, title, std::nullopt, durationMs);
+        },
+        this);
+    const std::optional<QString> warning = ready->deps.warning;
+    // The warning waits until the training screen has been drawn, so it shows over it.
+    connect(home_->mainPage(), &MainPage::firstFrameDrawn, this, [this, warning] {
+      if (warning) showStartupWarning(*warning);
+      emit trainingScreenShown();
+    });
+    pages_->addWidget(home_);
+    showBase(home_);
+  } else if (const auto* failed = std::get_if<StartupFailed>(&state)) {
+    if (failure_) return;
+    failure_ = new StartupFailure(failed->error, this);
+    connect(failure_, &StartupFailure::copyDiagnosticsRequested, this,
+            [this] { emit copyDiagnosticsRequested(failure_); });
+    connect(failure_, &StartupFailure::exportLogsRequested, this,
+            [this] { emit exportLogsRequested(failure_); });
+    pages_->addWidget(failure_);
+    showBase(failure_);
+  }
+  toasts_->raise();
+}
+
+void AppFrame::showBase(QWidget* page) {
+  base_ = page;
+  // A page pushed over the outcome stays on top until it is popped.
+  if (pushed_.isEmpty()) pages_->setCurrentWidget(page);
+}
+
+void AppFrame::pushPage(QWidget* page) {
+  pushed_.append(page);
+  pages_->addWidget(page);
+  pages_->setCurrentWidget(page);
+  toasts_->raise();
+}
+
+void AppFrame::popPage(QWidget* page) {
+  pushed_.removeIf([page](const QPointer<QWidget>& p) { return p.isNull() || p.data() == page; });
+  pages_->removeWidget(page);
+  page->hide();
+  page->deleteLater();
+  QWidget* top = pushed_.isEmpty() ? base_.data() : pushed_.last().data();
+  if (top != nullptr) pages_->setCurrentWidget(top);
+  toasts_->raise();
+}
+
+void AppFrame::showStartupWarning(const QString& text) {
+  toasts_->show(ToastKind::Warning, QStringLiteral("History database"), text, kStartupWarningMs);
+}
+
+}  // namespace voxpile

@@ -1,0 +1,60 @@
+// The root of the window: the loading indicator while start-up runs, then the training screen or
+// the start-up failure screen, with the toast host over all of them.
+#pragma once
+
+#include <QPointer>
+#include <QStackedLayout>
+#include <QWidget>
+
+#include "ui/frame/app_scope.h"
+#include "ui/frame/home_page.h"
+#include "ui/frame/main_app_cubit.h"
+#include "ui/frame/page_navigator.h"
+#include "ui/frame/startup_failure.h"
+#include "ui/widgets/toast_host.h"
+
+namespace voxpile {
+
+class AppFrame : public QWidget, public PageNavigator {
+  Q_OBJECT
+
+ public:
+  static constexpr qint64 kStartupWarningMs = 10'000;
+
+  AppFrame(AppScope& scope, MainAppCubit& cubit, QWidget* parent = nullptr);
+
+  ToastHost& toasts() { return *toasts_; }
+  // The page on show: the loading page, the HomePage or the StartupFailure.
+  QWidget* currentPage() const { return pages_->currentWidget(); }
+  HomePage* homePage() const { return home_; }
+  StartupFailure* failurePage() const { return failure_; }
+
+  // The warning toast "History database" with `text`, closing after 10 seconds.
+  void showStartupWarning(const QString& text);
+
+  // Full pages over the start-up outcome (the crash report page); the last pushed is shown.
+  void pushPage(QWidget* page) override;
+  void popPage(QWidget* page) override;
+
+ signals:
+  // The failure screen's buttons; `screen` is the page that asked.
+  void copyDiagnosticsRequested(QWidget* screen);
+  void exportLogsRequested(QWidget* screen);
+  // The training screen has been drawn for the first time.
+  void trainingScreenShown();
+
+ private:
+  void onStateChanged(const StartupState& state);
+  void showBase(QWidget* page);
+
+  AppScope& scope_;
+  QStackedLayout* pages_;
+  QPointer<HomePage> home_;
+  QPointer<StartupFailure> failure_;
+  // The page of the start-up outcome, and the pages pushed over it, oldest first.
+  QPointer<QWidget> base_;
+  QList<QPointer<QWidget>> pushed_;
+  ToastHost* toasts_;
+};
+
+}  // namespace voxpile

@@ -1,0 +1,225 @@
+#include "ui/review/past_sessions_dialog.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "settings/app_settings.h"
+#include "training/session_history.h"
+#include "training/session_replay.h"
+#include "ui/widgets/review_icons.h"
+#include "ui/review/session_log_exporter.h"
+#include "ui/widgets/snack_bar.h"
+#include "ui/widgets/theme.h"
+
+namespace voxpile {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+QFrame* divider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setObjectName(u"divider"_s);
+  line->setFixedHeight(1);
+  line->setStyleSheet(u"background: %1; border: none;"_s.arg(theme::css(theme::kOutlineVariant)));
+  return line;
+}
+
+}  // namespace
+
+PastSessionRow::PastSessionRow(const TrainingRunReview& review, bool exportable, QWidget* parent)
+    : QFrame(parent), review_(review) {
+  setObjectName(u"pastSessionRow"_s);
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+  setToolTip(u"Replay this session"_s);
+  const TrainingRunMetadata& metadata = review.metadata();
+  const QString accuracy = reviewAccuracyText(review);
+  setAccessibleName(metadata.contestName() + u", "_s + accuracy + u" percent accuracy"_s);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 10, 8, 10);
+  row->setSpacing(12);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  title_ = new QLabel(metadata.contestName() + u" · "_s + metadata.modeId(), this);
+  title_->setStyleSheet(u"color: %1; font-size: 16px;"_s.arg(theme::css(theme::kOnSurface)));
+  subtitle_ = new QLabel(u"%1 QSOs · %2% · %3/h · seed %4"_s.arg(
+                             QString::number(review.qsoCount()), accuracy,
+                             reviewRateText(review), QString::number(metadata.questionSeed())),
+                         this);
+  subtitle_->setStyleSheet(u"color: %1; %2"_s.arg(theme::css(theme::kOnSurfaceVariant),
+                                                  theme::css(theme::TextStyle::BodyMedium)));
+  texts->addWidget(title_);
+  texts->addWidget(subtitle_);
+  row->addLayout(texts, 1);
+  trailing_ = new QLabel(QString::number(review.score()) + u" pts"_s, this);
+  trailing_->setStyleSheet(u"color: %1; %2"_s.arg(theme::css(theme::kOnSurfaceVariant),
+                                                  theme::css(theme::TextStyle::LabelLarge)));
+  row->addWidget(trailing_);
+  for (QLabel* label : {title_, subtitle_, trailing_}) {
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+  if (exportable) {
+    export_ = new QPushButton(review_icons::download(theme::kOnSurfaceVariant), QString(), this);
+    export_->setObjectName(u"rowExport"_s);
+    export_->setIconSize(QSize(18, 18));
+    export_->setFixedSize(36, 36);
+    export_->setToolTip(u"Export this session's log"_s);
+    export_->setAccessibleName(u"Export log of "_s + metadata.contestName());
+    export_->setCursor(Qt::ArrowCursor);
+    export_->setStyleSheet(u"QPushButton#rowExport { min-height: 36px; padding: 0; border: none;"
+                           " border-radius: 18px; }"_s);
+    exportMenu_ = new QMenu(export_);
+    QAction* cabrillo = exportMenu_->addAction(u"Cabrillo 3.0 (.log)\u2026"_s);
+    QAction* adif = exportMenu_->addAction(u"ADIF 3.1 (.adi)\u2026"_s);
+    connect(cabrillo, &QAction::triggered, this,
+            [this] { emit exportRequested(LogFormat::Cabrillo); });
+    connect(adif, &QAction::triggered, this, [this] { emit exportRequested(LogFormat::Adif); });
+    connect(export_, &QPushButton::clicked, this,
+            [this] { exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height()))); });
+    row->addWidget(export_);
+  } else {
+    row->addSpacing(8);
+  }
+}
+
+QString PastSessionRow::title() const { return title_->text(); }
+QString PastSessionRow::subtitle() const { return subtitle_->text(); }
+QString PastSessionRow::trailing() const { return trailing_->text(); }
+
+void PastSessionRow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    event->accept();
+    emit activated();
+    return;
+  }
+  QFrame::mouseReleaseEvent(event);
+}
+
+void PastSessionRow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+      event->key() == Qt::Key_Space) {
+    event->accept();
+    emit activated();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+void PastSessionRow::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QFrame::enterEvent(event);
+}
+
+void PastSessionRow::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QFrame::leaveEvent(event);
+}
+
+void PastSessionRow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (hovered_ || hasFocus()) {
+    QColor layer = theme::kOnSurface;
+    layer.setAlphaF(hasFocus() ? 0.10f : 0.06f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(layer);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
+  }
+}
+
+PastSessionsDialog::PastSessionsDialog(AppSettings& settings, SessionLogExporter* exporter,
+                                       Scheduler& scheduler, QWidget* parent)
+    : QDialog(parent), settings_(settings), exporter_(exporter), scheduler_(scheduler) {
+  setObjectName(u"pastSessions"_s);
+  setWindowTitle(u"Past sessions"_s);
+  setModal(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 24, 24, 16);
+  column->setSpacing(0);
+  auto* title = new QLabel(u"Past sessions"_s, this);
+  title->setProperty("textStyle", u"headlineSmall"_s);
+  column->addWidget(title);
+  column->addSpacing(16);
+
+  const QList<TrainingRunReview> history = sessionHistory(settings_);
+  if (history.isEmpty()) {
+    empty_ = new QLabel(u"No completed sessions yet."_s, this);
+    empty_->setFixedWidth(kContentWidth);
+    empty_->setStyleSheet(u"color: %1; %2"_s.arg(theme::css(theme::kOnSurfaceVariant),
+                                                theme::css(theme::TextStyle::BodyMedium)));
+    column->addWidget(empty_);
+  } else {
+    auto* body = new QWidget;
+    body->setObjectName(u"pastSessionsBody"_s);
+    auto* list = new QVBoxLayout(body);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    for (qsizetype i = 0; i < history.size(); ++i) {
+      if (i > 0) list->addWidget(divider(body));
+      auto* row = new PastSessionRow(history[i], exporter_ != nullptr, body);
+      rows_.append(row);
+      list->addWidget(row);
+      connect(row, &PastSessionRow::activated, this, [this, i] { replay(i); });
+      connect(row, &PastSessionRow::exportRequested, this, [this, row](LogFormat format) {
+        if (exporter_) exporter_->startExport(row->review(), format, this);
+      });
+    }
+    list->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(u"pastSessionsList"_s);
+    scroll->setWidget(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(u"QScrollArea#pastSessionsList, QWidget#pastSessionsBody"
+                          " { background: transparent; }"_s);
+    // The rows' fonts come from style sheets: measure them once those apply.
+    body->ensurePolished();
+    body->adjustSize();
+    // As tall as its rows, scrolling within the dialog past that; as wide as the widest row
+    // (long seeds and rates), so that no row is cut off at the right.
+    const bool scrolls = body->sizeHint().height() > kListMaxHeight;
+    scroll->setFixedHeight(std::min(body->sizeHint().height(), kListMaxHeight));
+    if (!scrolls) scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int scrollBarWidth = scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0;
+    scroll->setFixedWidth(std::max(kContentWidth, body->minimumSizeHint().width() + scrollBarWidth));
+    column->addWidget(scroll);
+  }
+
+  column->addSpacing(16);
+  close_ = new QPushButton(u"Close"_s, this);
+  close_->setProperty("variant", u"text"_s);
+  close_->setAutoDefault(false);
+  connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+  column->addWidget(close_, 0, Qt::AlignRight);
+  column->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QString PastSessionsDialog::emptyText() const { return empty_ ? empty_->text() : QString(); }
+
+void PastSessionsDialog::replay(qsizetype index) {
+  if (index < 0 || index >= rows_.size()) return;
+  const TrainingRunReview review = rows_[index]->review();
+  arrangeReplay(settings_, review);
+  const QString notice = replayNotice(review);
+  QWidget* beneath = parentWidget();
+  accept();
+  if (beneath) SnackBar::show(*beneath, notice, scheduler_);
+  emit replayArranged(notice);
+}
+
+}  // namespace voxpile

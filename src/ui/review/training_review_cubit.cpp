@@ -1,0 +1,69 @@
+#include "ui/review/training_review_cubit.h"
+
+#include "common/fire_and_forget.h"
+#include "contest_run/contest_manager.h"
+#include "db/app_database.h"
+#include "logging/app_logger.h"
+
+namespace voxpile {
+
+TrainingReviewCubit::TrainingReviewCubit(ContestManager& manager, AppDatabase& database,
+                                         QObject* parent)
+    : QObject(parent), database_(database) {
+  connect(&manager, &ContestManager::reviewStream, this, &TrainingReviewCubit::show);
+}
+
+TrainingReviewCubit::~TrainingReviewCubit() { *alive_ = false; }
+
+void TrainingReviewCubit::show(const TrainingRunReview& review) {
+  const quint64 generation = ++generation_;
+  TrainingReviewState loading;
+  loading.review = review;
+  // Without a contact there is nothing to read.
+  loading.mistakesStatus = review.qsoCount() == 0 ? TrainingReviewState::Mistakes::Loaded
+                                                  : TrainingReviewState::Mistakes::Loading;
+  setState(std::move(loading));
+  if (review.qsoCount() == 0) return;
+
+  fireAndForget(
+      [](TrainingReviewCubit* self, std::weak_ptr<bool> alive, quint64 generation,
+         QString runId) -> QCoro::Task<void> {
+        AppDatabase& database = self->database_;
+        std::optional<QList<QsoTableData>> rows;
+        QString error;
+        try {
+          QCoro::Task<QList<QsoTableData>> reading = database.qsosOfRun(runId);
+          rows = co_await std::move(reading);
+        } catch (const std::exception& e) {
+          error = QString::fromStdString(e.what());
+        }
+        if (alive.expired() || generation != self->generation_) co_return;
+        TrainingReviewState next = self->state_;
+        // A review with contacts whose rows are gone (a log kept in memory only) has nothing
+        // to list, which is not the same as having no mistakes.
+        if (rows && !rows->isEmpty()) {
+          next.mistakes = reviewMistakes(*rows);
+          next.mistakesStatus = TrainingReviewState::Mistakes::Loaded;
+        } else {
+          if (!rows) {
+            log().warn(u"Reading the reviewed session's contacts failed", u"ui",
+                       {{QStringLiteral("runId"), runId}}, error);
+          }
+          next.mistakesStatus = TrainingReviewState::Mistakes::Unavailable;
+        }
+        self->setState(std::move(next));
+      }(this, alive_, generation, review.metadata().runId()),
+      QStringLiteral("training review mistakes"));
+}
+
+void TrainingReviewCubit::close() {
+  ++generation_;
+  setState({});
+}
+
+void TrainingReviewCubit::setState(TrainingReviewState state) {
+  state_ = std::move(state);
+  emit changed(state_);
+}
+
+}  // namespace voxpile

@@ -1,0 +1,90 @@
+#include "ui/settings/main_settings.h"
+
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "settings/settings_store.h"
+#include "ui/settings/contest_settings.h"
+#include "ui/settings/diagnostics_setting.h"
+#include "ui/settings/main_settings_cubit.h"
+#include "ui/settings/options_setting.h"
+#include "ui/settings/setting_item.h"
+#include "ui/widgets/settings_controls.h"
+#include "ui/widgets/theme.h"
+
+namespace voxpile {
+
+MainSettings::MainSettings(AppSettings& settings, SettingsStore& store, ContestManager& manager,
+                           const DxccManager& dxcc, DiagnosticsSource diagnostics,
+                           ShowToast showToast, QWidget* parent)
+    : QScrollArea(parent),
+      settings_(settings),
+      running_(new MainSettingsCubit(manager, this)),
+      contest_(new ContestSettingCubit(settings, this)),
+      callsign_(new detail::StationCallsignCubit(settings, this)) {
+  setObjectName(QStringLiteral("mainSettings"));
+  setAccessibleName(QStringLiteral("Settings"));
+  setFrameShape(QFrame::NoFrame);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::NoFocus);
+
+  auto* column = new QWidget;
+  column->setObjectName(QStringLiteral("mainSettingsColumn"));
+  // The cards stand on the page's colour, painted here so that scrolling only moves pixels;
+  // outlined fields lie on their card's colour.
+  setStyleSheet(QStringLiteral("QScrollArea#mainSettings, QWidget#mainSettingsColumn {"
+                               " background: %1; }"
+                               "QLineEdit, QComboBox { background: transparent; }")
+                    .arg(theme::css(theme::kSurface)));
+  column->setAttribute(Qt::WA_StyledBackground);
+
+  contestCard_ = new detail::ContestSettings(*contest_);
+  stationCard_ = new detail::StationSettings(*contest_, *callsign_, *running_, settings, dxcc);
+  optionsCard_ = new OptionsSetting(settings, showToast);
+  diagnosticsCard_ = new DiagnosticsSetting(settings, std::move(diagnostics), showToast);
+  cards_ = {new SettingItem(QStringLiteral("Contest"), contestCard_, column),
+            new SettingItem(QStringLiteral("Station"), stationCard_, column),
+            new SettingItem(QStringLiteral("Options"), optionsCard_, column),
+            new SettingItem(QStringLiteral("Diagnostics"), diagnosticsCard_, column)};
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(kCardSpacing);
+  for (SettingItem* card : cards_) layout->addWidget(card);
+  layout->addStretch(1);
+  setWidget(column);
+
+  connect(optionsCard_, &OptionsSetting::pastSessionsRequested, this,
+          &MainSettings::pastSessionsRequested);
+  connect(&store, &SettingsStore::changed, this, &MainSettings::scheduleReload);
+  connect(running_, &MainSettingsCubit::changed, this, &MainSettings::lock);
+  if (running_->state()) lock(true);
+}
+
+MainSettings::~MainSettings() = default;
+
+QList<SettingItem*> MainSettings::cards() const { return cards_; }
+
+void MainSettings::scheduleReload() {
+  if (reloadPending_) return;
+  reloadPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        reloadPending_ = false;
+        reload();
+      },
+      Qt::QueuedConnection);
+}
+
+void MainSettings::reload() {
+  contest_->reload();
+  callsign_->reload();
+  stationCard_->reloadExchangeValues();
+  optionsCard_->reload();
+  diagnosticsCard_->reload();
+}
+
+void MainSettings::lock(bool running) { applySessionLock(this, running); }
+
+}  // namespace voxpile

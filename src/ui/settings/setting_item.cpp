@@ -1,0 +1,32 @@
+#include "ui/settings/setting_item.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/widgets/theme.h"
+
+namespace voxpile {
+
+SettingItem::SettingItem(const QString& title, QWidget* child, QWidget* parent)
+    : QFrame(parent), title_(new QLabel(title, this)), child_(child) {
+  setObjectName(QStringLiteral("settingItem"));
+  setAccessibleName(title);
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("QFrame#settingItem { background: %1; border: none;"
+                               " border-radius: %2px; }")
+                    .arg(theme::css(theme::kSurfaceContainerHighest))
+                    .arg(kRadius));
+  title_->setProperty("textStyle", QStringLiteral("titleMedium"));
+  title_->setFont(theme::font(theme::TextStyle::TitleMedium));
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kPadding, kPadding - 2, kPadding, kPadding);
+  column->setSpacing(kTitleGap);
+  column->addWidget(title_);
+  child_->setParent(this);
+  column->addWidget(child_);
+}
+
+QString SettingItem::title() const { return title_->text(); }
+
+}  // namespace voxpile

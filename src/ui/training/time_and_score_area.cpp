@@ -1,0 +1,45 @@
+#include "ui/training/time_and_score_area.h"
+
+#include <QVBoxLayout>
+
+#include "common/time_format.h"
+#include "contest_run/contest_manager.h"
+#include "ui/training/score_area.h"
+#include "ui/widgets/theme.h"
+#include "ui/training/time_area_cubit.h"
+
+namespace voxpile {
+
+namespace detail {
+
+TimeArea::TimeArea(ContestManager& manager, QWidget* parent)
+    : QLabel(parent), cubit_(new TimeAreaCubit(manager.contestTimer(), this)) {
+  setObjectName(QStringLiteral("timeArea"));
+  setAccessibleName(QStringLiteral("Elapsed time"));
+  setFixedHeight(kHeight);
+  setAlignment(Qt::AlignCenter);
+  setFont(theme::font(theme::TextStyle::TitleLarge));
+  setStyleSheet(QStringLiteral("QLabel#timeArea { background: %1; color: %2; %3 }")
+                    .arg(theme::css(theme::kInverseSurface), theme::css(theme::kInverseOnSurface),
+                         theme::css(theme::TextStyle::TitleLarge)));
+  setText(formatDuration(cubit_->state()));
+  connect(cubit_, &TimeAreaCubit::changed, this,
+          [this](qint64 seconds) { setText(formatDuration(seconds)); });
+}
+
+}  // namespace detail
+
+TimeAndScoreArea::TimeAndScoreArea(ContestManager& manager, QWidget* parent)
+    : QWidget(parent),
+      time_(new detail::TimeArea(manager, this)),
+      score_(new ScoreArea(manager, this)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(kSpacing);
+  column->addWidget(time_);
+  column->addWidget(score_, 1);
+}
+
+QLabel& TimeAndScoreArea::timeArea() const { return *time_; }
+
+}  // namespace voxpile

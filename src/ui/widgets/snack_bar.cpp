@@ -1,0 +1,103 @@
+#include "ui/widgets/snack_bar.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+
+#include "ui/widgets/theme.h"
+
+namespace voxpile {
+namespace {
+const QString kObjectName = QStringLiteral("snackBar");
+}  // namespace
+
+SnackBar::SnackBar(QWidget& window, const QString& text) : QFrame(&window), window_(window) {
+  setObjectName(kObjectName);
+  setAccessibleName(text);
+  setAttribute(Qt::WA_StyledBackground, false);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 14, 16, 14);
+  label_ = new QLabel(text, this);
+  label_->setWordWrap(true);
+  label_->setStyleSheet(QStringLiteral("color: %1; %2")
+                            .arg(theme::css(theme::kInverseOnSurface),
+                                 theme::css(theme::TextStyle::BodyMedium)));
+  row->addWidget(label_);
+  // News only, nothing to press: a click on the bar goes to what it covers (the run button sits
+  // at the bottom of the window too).
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setBlurRadius(16);
+  shadow->setOffset(0, 3);
+  shadow->setColor(QColor(0, 0, 0, 70));
+  setGraphicsEffect(shadow);
+  window_.installEventFilter(this);
+}
+
+QWidget& SnackBar::hostOf(QWidget& anywhere) {
+  QWidget* window = anywhere.window();
+  while (qobject_cast<QDialog*>(window) && window->parentWidget()) {
+    window = window->parentWidget()->window();
+  }
+  return *window;
+}
+
+SnackBar* SnackBar::current(QWidget& anywhere) {
+  for (SnackBar* bar : hostOf(anywhere).findChildren<SnackBar*>(kObjectName)) {
+    if (!bar->property("closing").toBool()) return bar;
+  }
+  return nullptr;
+}
+
+SnackBar* SnackBar::show(QWidget& anywhere, const QString& text, Scheduler& scheduler,
+                         qint64 durationMs) {
+  QWidget& window = hostOf(anywhere);
+  if (SnackBar* old = current(window)) {
+    old->setProperty("closing", true);
+    old->hide();
+    old->deleteLater();
+  }
+  auto* bar = new SnackBar(window, text);
+  bar->place();
+  bar->QWidget::show();
+  bar->raise();
+  const QPointer<SnackBar> guarded(bar);
+  scheduler.singleShot(durationMs, [guarded] {
+    if (!guarded) return;
+    guarded->setProperty("closing", true);
+    guarded->hide();
+    guarded->deleteLater();
+  });
+  return bar;
+}
+
+QString SnackBar::text() const { return label_->text(); }
+
+void SnackBar::place() {
+  const int available = std::max(0, window_.width() - 2 * kBottomMargin);
+  const int width = std::clamp(sizeHint().width(), std::min(kMinWidth, available),
+                               std::min(kMaxWidth, available));
+  const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+  setGeometry((window_.width() - width) / 2, window_.height() - kBottomMargin - height, width,
+              height);
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && event->type() == QEvent::Resize) place();
+  return QFrame::eventFilter(watched, event);
+}
+
+void SnackBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(theme::kInverseSurface);
+  painter.drawRoundedRect(QRectF(rect()), 4, 4);
+}
+
+}  // namespace voxpile

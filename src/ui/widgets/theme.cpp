@@ -1,0 +1,251 @@
+#include "ui/widgets/theme.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QPalette>
+
+#include "common/asset_store.h"
+#include "logging/app_logger.h"
+
+namespace voxpile::theme {
+namespace {
+
+struct StyleSpec {
+  int pixelSize;
+  QFont::Weight weight;
+};
+
+StyleSpec spec(TextStyle style) {
+  switch (style) {
+    case TextStyle::HeadlineSmall:
+      return {24, QFont::Normal};
+    case TextStyle::TitleLarge:
+      return {22, QFont::Normal};
+    case TextStyle::TitleMedium:
+      return {16, QFont::Medium};
+    case TextStyle::TitleSmall:
+      return {14, QFont::Medium};
+    case TextStyle::BodyMedium:
+      return {14, QFont::Normal};
+    case TextStyle::BodySmall:
+      return {12, QFont::Normal};
+    case TextStyle::LabelLarge:
+      return {14, QFont::Medium};
+  }
+  return {14, QFont::Normal};
+}
+
+QString& loadedFamily() {
+  static QString family;
+  return family;
+}
+
+}  // namespace
+
+QFont font(TextStyle style) {
+  const StyleSpec s = spec(style);
+  QFont f = QApplication::font();
+  f.setPixelSize(s.pixelSize);
+  f.setWeight(s.weight);
+  return f;
+}
+
+QFont monospaceFont(int pixelSize, QFont::Weight weight) {
+  QFont f(monospaceFamily().isEmpty() ? QStringLiteral("monospace") : monospaceFamily());
+  f.setStyleHint(QFont::Monospace);
+  f.setPixelSize(pixelSize);
+  f.setWeight(weight);
+  return f;
+}
+
+QString css(TextStyle style) {
+  const StyleSpec s = spec(style);
+  return QStringLiteral("font-size: %1px; font-weight: %2;").arg(s.pixelSize).arg(int(s.weight));
+}
+
+QString css(const QColor& color) {
+  if (color.alpha() == 255) return color.name(QColor::HexRgb).toUpper();
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(color.alpha());
+}
+
+QString monospaceFamily() { return loadedFamily(); }
+
+QString loadFonts() {
+  if (!loadedFamily().isEmpty()) return loadedFamily();
+  const QDir fonts(AssetStore::path(QStringLiteral("assets/fonts")));
+  const QStringList files = fonts.entryList({QStringLiteral("*.woff"), QStringLiteral("*.ttf")},
+                                            QDir::Files, QDir::Name);
+  QString family;
+  for (const QString& file : files) {
+    const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
+    const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+    if (families.isEmpty()) {
+      log().warn(u"font could not be loaded", u"ui", {{QStringLiteral("file"), file}});
+      continue;
+    }
+    family = families.first();
+  }
+  if (family.isEmpty()) {
+    log().warn(u"Iosevka is unavailable, using the system monospace font", u"ui",
+               {{QStringLiteral("dir"), fonts.path()}});
+  }
+  loadedFamily() = family;
+  return family;
+}
+
+QPalette palette() {
+  QPalette p;
+  p.setColor(QPalette::Window, kSurface);
+  p.setColor(QPalette::WindowText, kOnSurface);
+  p.setColor(QPalette::Base, kSurface);
+  p.setColor(QPalette::AlternateBase, kSurfaceContainer);
+  p.setColor(QPalette::Text, kOnSurface);
+  p.setColor(QPalette::PlaceholderText, kOnSurfaceVariant);
+  p.setColor(QPalette::Button, kSurfaceContainerHigh);
+  p.setColor(QPalette::ButtonText, kPrimary);
+  p.setColor(QPalette::BrightText, kOnError);
+  p.setColor(QPalette::Highlight, kPrimary);
+  p.setColor(QPalette::HighlightedText, kOnPrimary);
+  p.setColor(QPalette::ToolTipBase, kInverseSurface);
+  p.setColor(QPalette::ToolTipText, kInverseOnSurface);
+  p.setColor(QPalette::Link, kPrimary);
+  p.setColor(QPalette::Light, kSurfaceContainerHighest);
+  p.setColor(QPalette::Midlight, kSurfaceContainerHigh);
+  p.setColor(QPalette::Mid, kOutlineVariant);
+  p.setColor(QPalette::Dark, kOutline);
+  p.setColor(QPalette::Shadow, kScrim);
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    QColor disabled = kOnSurface;
+    disabled.setAlphaF(0.38f);
+    p.setColor(QPalette::Disabled, role, disabled);
+  }
+  return p;
+}
+
+QString styleSheet() {
+  QColor disabledContainer = kOnSurface;
+  disabledContainer.setAlphaF(0.12f);
+  QColor disabledContent = kOnSurface;
+  disabledContent.setAlphaF(0.38f);
+  QColor primaryHover = kPrimary;
+  primaryHover.setAlphaF(0.08f);
+  QColor primaryPressed = kPrimary;
+  primaryPressed.setAlphaF(0.12f);
+
+  QString sheet = QStringLiteral(R"(
+QWidget { color: @onSurface; font-size: 14px; }
+QMainWindow, QDialog, QWidget#appFrame, QWidget#page { background: @surface; }
+QToolTip { background: @inverseSurface; color: @inverseOnSurface; border: none; padding: 4px 8px;
+  border-radius: 4px; font-size: 12px; }
+
+QLabel { background: transparent; }
+QLabel[textStyle="headlineSmall"] { @headlineSmall }
+QLabel[textStyle="titleLarge"] { @titleLarge }
+QLabel[textStyle="titleMedium"] { @titleMedium }
+QLabel[textStyle="titleSmall"] { @titleSmall }
+QLabel[textStyle="bodySmall"] { @bodySmall color: @onSurfaceVariant; }
+QLabel[textStyle="labelLarge"] { @labelLarge }
+
+QPushButton { @labelLarge min-height: 40px; padding: 0 24px; border-radius: 20px;
+  background: transparent; color: @primary; border: 1px solid @outline; }
+QPushButton:hover { background: @primaryHover; }
+QPushButton:pressed { background: @primaryPressed; }
+QPushButton:focus { border: 2px solid @primary; }
+QPushButton:disabled { color: @disabledContent; border-color: @disabledContainer; }
+QPushButton[variant="filled"] { background: @primary; color: @onPrimary; border: none; }
+QPushButton[variant="filled"]:hover { background: #50699C; }
+QPushButton[variant="filled"]:pressed { background: #5670A2; }
+QPushButton[variant="filled"]:focus { border: 2px solid @onPrimaryContainer; }
+QPushButton[variant="filled"]:disabled { background: @disabledContainer; color: @disabledContent; }
+QPushButton[variant="tonal"] { background: @secondaryContainer; color: @onSecondaryContainer;
+  border: none; }
+QPushButton[variant="text"] { border: none; padding: 0 12px; }
+QPushButton[variant="text"]:focus { border: 2px solid @primary; }
+
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
+  background: @surface; color: @onSurface; border: 1px solid @outline; border-radius: 4px;
+  padding: 6px 10px; selection-background-color: @primaryContainer;
+  selection-color: @onPrimaryContainer; }
+QComboBox { combobox-popup: 0; }
+QComboBox QAbstractItemView::item { min-height: 32px; padding: 0 8px; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus {
+  border: 2px solid @primary; padding: 5px 9px; }
+QLineEdit:disabled, QComboBox:disabled { color: @disabledContent; border-color: @disabledContainer; }
+QComboBox QAbstractItemView { background: @surfaceContainer; border: none; padding: 4px;
+  selection-background-color: @secondaryContainer; selection-color: @onSecondaryContainer; }
+
+QCheckBox, QRadioButton { background: transparent; spacing: 8px; }
+
+QTableView, QListView, QTreeView { background: @surface; alternate-background-color:
+  @surfaceContainer; border: none; gridline-color: @outlineVariant;
+  selection-background-color: @secondaryContainer; selection-color: @onSecondaryContainer; }
+QHeaderView::section { background: @surfaceContainerHigh; color: @onSurfaceVariant; border: none;
+  border-bottom: 1px solid @outlineVariant; padding: 6px 8px; @titleSmall }
+
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle { background: @outlineVariant; border-radius: 3px; min-height: 24px;
+  min-width: 24px; }
+QScrollBar::handle:hover { background: @outline; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+
+QSlider::groove:horizontal { height: 4px; background: @secondaryContainer; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: @primary; border-radius: 2px; }
+QSlider::handle:horizontal { background: @primary; width: 20px; height: 20px; margin: -8px 0;
+  border-radius: 10px; }
+
+QMenu { background: @surfaceContainer; border: none; padding: 8px 0; }
+QMenu::item { padding: 8px 16px; }
+QMenu::item:selected { background: @secondaryContainer; color: @onSecondaryContainer; }
+
+QFrame[card="true"] { background: @surfaceContainer; border: 1px solid @outlineVariant;
+  border-radius: 12px; }
+)");
+  const std::pair<const char*, QString> values[] = {
+      {"@onPrimaryContainer", css(kOnPrimaryContainer)},
+      {"@primaryContainer", css(kPrimaryContainer)},
+      {"@primaryHover", css(primaryHover)},
+      {"@primaryPressed", css(primaryPressed)},
+      {"@onPrimary", css(kOnPrimary)},
+      {"@primary", css(kPrimary)},
+      {"@onSecondaryContainer", css(kOnSecondaryContainer)},
+      {"@secondaryContainer", css(kSecondaryContainer)},
+      {"@onSurfaceVariant", css(kOnSurfaceVariant)},
+      {"@onSurface", css(kOnSurface)},
+      {"@surfaceContainerHighest", css(kSurfaceContainerHighest)},
+      {"@surfaceContainerHigh", css(kSurfaceContainerHigh)},
+      {"@surfaceContainer", css(kSurfaceContainer)},
+      {"@inverseOnSurface", css(kInverseOnSurface)},
+      {"@inverseSurface", css(kInverseSurface)},
+      {"@surface", css(kSurface)},
+      {"@outlineVariant", css(kOutlineVariant)},
+      {"@outline", css(kOutline)},
+      {"@disabledContainer", css(disabledContainer)},
+      {"@disabledContent", css(disabledContent)},
+      {"@headlineSmall", css(TextStyle::HeadlineSmall)},
+      {"@titleLarge", css(TextStyle::TitleLarge)},
+      {"@titleMedium", css(TextStyle::TitleMedium)},
+      {"@titleSmall", css(TextStyle::TitleSmall)},
+      {"@bodySmall", css(TextStyle::BodySmall)},
+      {"@labelLarge", css(TextStyle::LabelLarge)},
+  };
+  // Longer names first, so "@primaryContainer" is not taken for "@primary" + "Container".
+  for (const auto& [name, value] : values) sheet.replace(QLatin1String(name), value);
+  return sheet;
+}
+
+void apply(QApplication& app) {
+  app.setPalette(palette());
+  QFont base = app.font();
+  base.setPixelSize(14);
+  app.setFont(base);
+  app.setStyleSheet(styleSheet());
+}
+
+}  // namespace voxpile::theme

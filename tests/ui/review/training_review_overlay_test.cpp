@@ -1,0 +1,241 @@
+// The review overlay over the real session services: what it shows for a review, the replay it
+// arranges, the mistakes it lists and the log it exports.
+#include "ui/review/training_review_overlay.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/frame/main_page.h"
+#include "ui/review/review_fixture.h"
+
+namespace voxpile {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using Stats = QList<std::pair<QString, QString>>;
+
+class TrainingReviewOverlayTest : public ::testing::Test {
+ protected:
+  TrainingReviewOverlayTest() {
+    window.resize(1280, 720);
+    overlay = new TrainingReviewOverlay(cubit, f.s.settings, &f.exporter, f.s.scheduler);
+    // As the home page lays it over the training screen.
+    window.setReviewOverlay(overlay);
+    overlay->hide();
+    window.show();
+  }
+
+  // Shows `review` and waits until its mistakes have been read.
+  void show(const TrainingRunReview& review) {
+    cubit.show(review);
+    ASSERT_TRUE(f.settle([&] {
+      return cubit.state().mistakesStatus != TrainingReviewState::Mistakes::Loading;
+    }));
+  }
+
+  ReviewFixture f;
+  TrainingReviewCubit cubit{f.manager, f.s.database()};
+  MainPage window;
+  TrainingReviewOverlay* overlay = nullptr;
+};
+
+TEST_F(TrainingReviewOverlayTest, HiddenUntilAReviewArrivesThenShowsItsStatistics) {
+  EXPECT_FALSE(overlay->isVisible());
+  show(ReviewFixture::review(u"run-a"_s, 10, 8));
+  EXPECT_TRUE(overlay->isVisible());
+  EXPECT_EQ(overlay->endReasonText(), QString());
+  EXPECT_EQ(overlay->subtitleText(), u"CQ WPX · run · advanced"_s);
+  // 10 contacts in 15 minutes: 40 an hour. No duplicates, so no "Duplicates" block.
+  EXPECT_EQ(overlay->statistics(),
+            (Stats{{u"QSOs"_s, u"10"_s},
+                   {u"Accuracy"_s, u"80.0%"_s},
+                   {u"Rate"_s, u"40.0/h"_s},
+                   {u"Score"_s, u"321"_s},
+                   {u"Call errors"_s, u"2"_s},
+                   {u"Exchange errors"_s, u"1"_s}}));
+  EXPECT_EQ(overlay->practiceSeedText(), u"Practice seed: 12345"_s);
+  // The card is centred and no wider than 510.
+  const QRect card = overlay->card()->geometry();
+  EXPECT_LE(card.width(), TrainingReviewOverlay::kCardMaxWidth);
+  EXPECT_NEAR(card.center().x(), 640, 1);
+  // The scrim takes the clicks: nothing beneath it is reached.
+  EXPECT_EQ(window.childAt(QPoint(5, 5)), overlay);
+
+  QTest::mouseClick(overlay->closeButton(), Qt::LeftButton);
+  EXPECT_FALSE(overlay->isVisible());
+  EXPECT_FALSE(cubit.state().review.has_value());
+
+  // The next review shows again, with Close in focus; Escape closes it too.
+  show(ReviewFixture::review(u"run-a2"_s, 1, 1));
+  ASSERT_TRUE(overlay->isVisible());
+  EXPECT_TRUE(overlay->closeButton()->hasFocus());
+  QTest::keyClick(overlay, Qt::Key_Escape);
+  EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(TrainingReviewOverlayTest, DuplicatesEndReasonsAndAnEmptySession) {
+  show(ReviewFixture::review(u"run-b"_s, 12, 12, 2, u"callsign_pool_exhausted"_s));
+  EXPECT_EQ(overlay->endReasonText(),
+            u"Training completed. All available stations have been used."_s);
+  const Stats stats = overlay->statistics();
+  ASSERT_GE(stats.size(), 3);
+  EXPECT_EQ(stats[0].first, u"QSOs"_s);
+  EXPECT_EQ(stats[1], (std::pair{u"Duplicates"_s, u"2"_s}));
+  EXPECT_EQ(stats[2].first, u"Accuracy"_s);
+
+  // A newer review replaces the one on show.
+  show(ReviewFixture::review(u"run-c"_s, 0, 0, 0, u"replay_completed"_s));
+  EXPECT_EQ(overlay->endReasonText(), u"Replay completed. All recorded answers have been replayed."_s);
+  EXPECT_EQ(overlay->statistics().value(0), (std::pair{u"QSOs"_s, u"0"_s}));
+  EXPECT_EQ(overlay->statistics().value(1), (std::pair{u"Accuracy"_s, u"0.0%"_s}));
+  // Nothing to list for a session without contacts.
+  EXPECT_FALSE(overlay->mistakesButton()->isVisibleTo(overlay));
+  EXPECT_EQ(overlay->noMistakesText(), QString());
+
+  show(ReviewFixture::review(u"run-d"_s, 5, 5, 0, u"duration_elapsed"_s));
+  EXPECT_EQ(overlay->endReasonText(), QString());
+}
+
+TEST_F(TrainingReviewOverlayTest, ReplayStoresTheSessionForTheNextStartClosesAndSaysSo) {
+  f.s.settings.setContestId(u"ARRL-DX"_s);
+  f.s.settings.setContestModeId(u"pileup"_s);
+  show(ReviewFixture::review(u"run-e"_s, 3, 3));
+  QTest::mouseClick(overlay->replayButton(), Qt::LeftButton);
+
+  EXPECT_EQ(f.s.settings.pendingQuestionSeed(), 12345);
+  EXPECT_EQ(f.s.settings.pendingAudioSeed(), 678);
+  EXPECT_EQ(f.s.settings.pendingReplayRunId(), u"run-e"_s);
+  EXPECT_EQ(f.s.settings.contestId(), u"CQ-WPX"_s);
+  EXPECT_EQ(f.s.settings.contestModeId(), u"run"_s);
+  EXPECT_EQ(f.s.settings.difficultyId(), u"advanced"_s);
+  EXPECT_FALSE(overlay->isVisible());
+  SnackBar* bar = SnackBar::current(window);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->text(), u"Next session will replay practice seed 12345."_s);
+  // At the bottom of the window, in the middle.
+  EXPECT_NEAR(bar->geometry().center().x(), 640, 1);
+  EXPECT_EQ(bar->geometry().bottom(), 720 - SnackBar::kBottomMargin - 1);
+  // It closes by itself.
+  f.s.scheduler.advance(SnackBar::kDefaultDurationMs);
+  EXPECT_EQ(SnackBar::current(window), nullptr);
+}
+
+TEST_F(TrainingReviewOverlayTest, ShowMistakesListsWhatWasLoggedBesideWhatWasSent) {
+  f.log(u"run-f"_s, 12, u"K2XY"_s, u"K2XX"_s, u"015"_s, u"015"_s);
+  f.log(u"run-f"_s, 40, u"W1AW"_s, u"W1AW"_s, u"7"_s, u"7"_s);
+  f.log(u"run-f"_s, 75, u"DL1ABC"_s, u"DL1ABC"_s, u"12"_s, u"21"_s);
+  show(ReviewFixture::review(u"run-f"_s, 3, 1));
+
+  QPushButton* toggle = overlay->mistakesButton();
+  ASSERT_TRUE(toggle->isVisibleTo(overlay));
+  EXPECT_TRUE(toggle->text().endsWith(u"Show mistakes (2)"_s)) << toggle->text().toStdString();
+  EXPECT_FALSE(overlay->mistakesExpanded());
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_TRUE(overlay->mistakesExpanded());
+  EXPECT_TRUE(toggle->text().endsWith(u"Hide mistakes (2)"_s));
+
+  const QList<TrainingReviewOverlay::MistakeLine> lines = overlay->mistakeLines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].time, u"00:00:12"_s);
+  EXPECT_EQ(lines[0].loggedCall, u"K2XY"_s);
+  EXPECT_EQ(lines[0].sentCall, u"K2XX"_s);
+  EXPECT_EQ(lines[0].loggedExchange, u"015"_s);
+  // Only the wrong letter is set off, in the error colour on the logged side.
+  EXPECT_TRUE(lines[0].loggedCallHtml.startsWith(u"K2X<span"_s)) << lines[0].loggedCallHtml.toStdString();
+  EXPECT_TRUE(lines[0].loggedCallHtml.contains(theme::css(theme::kError)));
+  EXPECT_TRUE(lines[0].loggedCallHtml.endsWith(u">Y</span>"_s));
+  EXPECT_TRUE(lines[0].sentCallHtml.endsWith(u">X</span>"_s));
+  EXPECT_FALSE(lines[0].loggedExchangeHtml.contains(u"<span"_s));
+  EXPECT_EQ(lines[1].time, u"00:01:15"_s);
+  EXPECT_EQ(lines[1].loggedExchange, u"12"_s);
+  EXPECT_EQ(lines[1].sentExchange, u"21"_s);
+  EXPECT_FALSE(lines[1].loggedCallHtml.contains(u"<span"_s));
+
+  ReviewFixture::screenshot(window, u"review_overlay_mistakes.png"_s);
+}
+
+TEST_F(TrainingReviewOverlayTest, ASessionWithoutMistakesSaysEveryContactWasRight) {
+  f.log(u"run-g"_s, 12, u"K2XX"_s, u"K2XX"_s, u"015"_s, u"015"_s);
+  show(ReviewFixture::review(u"run-g"_s, 1, 1));
+  EXPECT_FALSE(overlay->mistakesButton()->isVisibleTo(overlay));
+  EXPECT_EQ(overlay->noMistakesText(), u"Every contact was right."_s);
+}
+
+TEST_F(TrainingReviewOverlayTest, ExportsTheSessionLogThroughTheSaveDialog) {
+  f.log(u"run-h"_s, 12, u"K2XY"_s, u"K2XX"_s, u"015"_s, u"015"_s);
+  f.log(u"run-h"_s, 90, u"W9XYZ"_s, u"W9XYZ"_s, u"3"_s, u"3"_s);
+  f.log(u"other-run"_s, 5, u"N2QQ"_s, u"N2QQ"_s, u"1"_s, u"1"_s);
+  show(ReviewFixture::review(u"run-h"_s, 2, 1));
+  ReviewFixture::screenshot(window, u"review_overlay.png"_s);
+
+  f.answer = f.pathIn(u"wpx.log"_s);
+  ASSERT_EQ(overlay->exportMenu()->actions().size(), 2);
+  overlay->exportMenu()->actions()[0]->trigger();
+  ASSERT_TRUE(f.settle([&] { return !f.results.isEmpty(); }));
+  ASSERT_EQ(f.asked.size(), 1);
+  EXPECT_TRUE(f.asked[0].suggested.endsWith(u"/W1AW-CQ-WPX-SSB-20240501-1200.log"_s))
+      << f.asked[0].suggested.toStdString();
+  EXPECT_EQ(f.results[0].status, LogExportResult::Status::Saved);
+  const QString text = ReviewFixture::read(f.answer);
+  EXPECT_TRUE(text.startsWith(u"START-OF-LOG: 3.0\r\n"_s));
+  // The run's two contacts as logged, with the serial numbers sent; not the other run's.
+  EXPECT_TRUE(text.contains(
+      u"QSO: 14200 PH 2024-05-01 1200 W1AW           59 001    K2XY           59 015\r\n"_s))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(
+      u"QSO: 14200 PH 2024-05-01 1201 W1AW           59 002    W9XYZ          59 3\r\n"_s));
+  EXPECT_EQ(text.count(u"QSO: "_s), 2);
+  EXPECT_TRUE(text.endsWith(u"END-OF-LOG:\r\n"_s));
+  ASSERT_NE(SnackBar::current(window), nullptr);
+  EXPECT_TRUE(SnackBar::current(window)->text().startsWith(u"Cabrillo log saved to "_s));
+
+  // Cancelling the dialog writes nothing and says nothing.
+  f.answer.clear();
+  overlay->exportMenu()->actions()[1]->trigger();
+  ASSERT_TRUE(f.settle([&] { return f.results.size() == 2; }));
+  EXPECT_EQ(f.results[1].status, LogExportResult::Status::Cancelled);
+  EXPECT_EQ(f.results[1].message, QString());
+
+  // A file that cannot be written is reported, not taken for saved.
+  f.answer = f.pathIn(u"no-such-folder/log.adi"_s);
+  overlay->exportMenu()->actions()[1]->trigger();
+  ASSERT_TRUE(f.settle([&] { return f.results.size() == 3; }));
+  EXPECT_EQ(f.results[2].status, LogExportResult::Status::Failed);
+  EXPECT_TRUE(f.results[2].message.startsWith(u"Could not save the log to "_s));
+}
+
+TEST_F(TrainingReviewOverlayTest, ASessionWithoutContactsHasNoLogToExportAndAsksForNoFile) {
+  show(ReviewFixture::review(u"run-empty"_s, 0, 0));
+  f.answer = f.pathIn(u"empty.adi"_s);
+  overlay->exportMenu()->actions()[1]->trigger();
+  ASSERT_TRUE(f.settle([&] { return !f.results.isEmpty(); }));
+  EXPECT_EQ(f.results[0].status, LogExportResult::Status::NothingToExport);
+  EXPECT_TRUE(f.asked.isEmpty());
+  EXPECT_FALSE(QFile::exists(f.answer));
+  ASSERT_NE(SnackBar::current(window), nullptr);
+  EXPECT_EQ(SnackBar::current(window)->text(), u"This session has no logged contacts to export."_s);
+}
+
+TEST_F(TrainingReviewOverlayTest, ShowsTheReviewTheSessionOwnerPublishesWhenASessionStops) {
+  f.s.callsigns.callsigns() = {u"K1ABC"_s, u"W9XYZ"_s, u"N2QQ"_s};
+  f.s.settings.setContestDuration(10);
+  waitOrThrow(f.manager.startContest());
+  ASSERT_TRUE(f.manager.isContestRunning());
+  const QString runId = f.manager.contestRunId();
+  f.manager.stopContest();
+  ASSERT_TRUE(f.settle([&] { return overlay->isVisible(); }));
+  ASSERT_TRUE(cubit.state().review.has_value());
+  EXPECT_EQ(cubit.state().review->metadata().runId(), runId);
+  EXPECT_EQ(overlay->statistics().value(0), (std::pair{u"QSOs"_s, u"0"_s}));
+  // The review was stored in the history too.
+  EXPECT_EQ(sessionHistory(f.s.settings).value(0).metadata().runId(), runId);
+  f.s.player.stopPlay();
+  SessionServices::quiesce();
+}
+
+}  // namespace
+}  // namespace voxpile
