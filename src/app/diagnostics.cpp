@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QWidget>
 #include <QThreadPool>
 #include <chrono>
 
 #include "app/zip_archive.h"
+#include "common/atomic_file.h"
 #include "common/worker_pool.h"
 #include "logging/app_logger.h"
 #include "logging/log_printer.h"
@@ -58,12 +58,9 @@ void writeArchive(const ArchiveInput& input) {
     }
     builder.add(QStringLiteral("logs/") + log.fileName(), file.readAll());
   }
-  const QByteArray bytes = builder.finish();
-  QSaveFile out(input.target);
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-    throw std::runtime_error(QStringLiteral("cannot write %1: %2")
-                                 .arg(input.target, out.errorString())
-                                 .toStdString());
+  if (const std::optional<QString> error = writeFileAtomically(input.target, builder.finish())) {
+    throw std::runtime_error(
+        QStringLiteral("cannot write %1: %2").arg(input.target, *error).toStdString());
   }
 }
 

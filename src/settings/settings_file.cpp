@@ -9,12 +9,12 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 
+#include "common/atomic_file.h"
 #include "common/json_text.h"
 
 namespace voxpile {
@@ -252,15 +252,7 @@ SettingsFileRead SettingsFile::read(const QString& path) {
 std::optional<QString> SettingsFile::write(const QString& path, const QByteArray& bytes) {
   const QString directory = QFileInfo(path).absolutePath();
   if (!QDir().mkpath(directory)) return QStringLiteral("cannot create directory ") + directory;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (file.write(bytes) != bytes.size()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
-    return error;
-  }
-  if (!file.commit()) return file.errorString();
-  return std::nullopt;
+  return writeFileAtomically(path, bytes);
 }
 
 }  // namespace voxpile

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <optional>
 
+#include "common/atomic_file.h"
 #include "common/fire_and_forget.h"
 #include "common/worker_pool.h"
 #include "contest_type/contest_registry.h"
@@ -24,20 +24,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 constexpr QStringView kCategory = u"ui.export";
-
-// Writes `bytes` to `path` all at once: a failed write leaves any earlier file as it was.
-// Returns the error text, or none.
-std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (file.write(bytes) != bytes.size()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
-    return error;
-  }
-  if (!file.commit()) return file.errorString();
-  return std::nullopt;
-}
 
 QString formatName(LogFormat format) {
   return format == LogFormat::Cabrillo ? u"Cabrillo"_s : u"ADIF"_s;
