@@ -9,6 +9,7 @@ class ArrlDxDefinition final : public detail::NumericContestDefinition {
  public:
   QString id() const override { return QStringLiteral("ARRL-DX"); }
   QString name() const override { return QStringLiteral("ARRL DX"); }
+  QString standardContestId() const override { return QStringLiteral("ARRL-DX-SSB"); }
   QString exchangeLabel() const override {
     return QStringLiteral("59 State/Province (W/VE) / 59 Power (DX)");
   }

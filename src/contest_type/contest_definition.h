@@ -1,5 +1,5 @@
-// The fixed facts of one contest: its names, the operator's own exchange, the exchange callers
-// send, the characters the Exchange field accepts and how exchanges are voiced.
+// The fixed facts of one contest: its names and identifiers, the operator's own exchange, the
+// exchange callers send, the characters the Exchange field accepts and how exchanges are voiced.
 //
 // Definitions are stateless constants shared by everyone (see ContestRegistry); contest types
 // built from them may keep references to them.
@@ -24,6 +24,9 @@ class ContestDefinition {
   virtual QString id() const = 0;
   // Display name, e.g. "CQ WPX".
   virtual QString name() const = 0;
+  // The identifier sponsors' log checkers and logging programs know the contest by, as exported
+  // logs carry it (Cabrillo's CONTEST:, ADIF's CONTEST_ID), e.g. "CQ-WPX-SSB".
+  virtual QString standardContestId() const = 0;
   // Caption of the exchange a calling station sends, e.g. "59 Zone".
   virtual QString exchangeLabel() const = 0;
   // The operator's own exchange; some contests look at the station callsign's DXCC entity.

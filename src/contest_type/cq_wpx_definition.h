@@ -9,6 +9,7 @@ class CqWpxDefinition final : public ContestDefinition {
  public:
   QString id() const override { return QStringLiteral("CQ-WPX"); }
   QString name() const override { return QStringLiteral("CQ WPX"); }
+  QString standardContestId() const override { return QStringLiteral("CQ-WPX-SSB"); }
   QString exchangeLabel() const override { return QStringLiteral("59 #"); }
   MyExchangePlan myExchangePlan(const DxccManager& dxcc,
                                 const QString& stationCallsign) const override;

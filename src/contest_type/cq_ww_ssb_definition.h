@@ -9,6 +9,7 @@ class CqWwSsbDefinition final : public detail::NumericContestDefinition {
  public:
   QString id() const override { return QStringLiteral("CQ-WW-SSB"); }
   QString name() const override { return QStringLiteral("CQ WW"); }
+  QString standardContestId() const override { return QStringLiteral("CQ-WW-SSB"); }
   QString exchangeLabel() const override { return QStringLiteral("59 Zone"); }
   MyExchangePlan myExchangePlan(const DxccManager& dxcc,
                                 const QString& stationCallsign) const override;

@@ -9,6 +9,7 @@ class IaruHfDefinition final : public detail::NumericContestDefinition {
  public:
   QString id() const override { return QStringLiteral("IARU-HF"); }
   QString name() const override { return QStringLiteral("IARU HF"); }
+  QString standardContestId() const override { return QStringLiteral("IARU-HF"); }
   QString exchangeLabel() const override { return QStringLiteral("59 ITU Zone"); }
   MyExchangePlan myExchangePlan(const DxccManager& dxcc,
                                 const QString& stationCallsign) const override;

@@ -9,6 +9,7 @@ class JidxSsbDefinition final : public detail::NumericContestDefinition {
  public:
   QString id() const override { return QStringLiteral("JIDX-SSB"); }
   QString name() const override { return QStringLiteral("JIDX"); }
+  QString standardContestId() const override { return QStringLiteral("JIDX-SSB"); }
   QString exchangeLabel() const override { return QStringLiteral("59 Prefecture / CQ Zone"); }
   MyExchangePlan myExchangePlan(const DxccManager& dxcc,
                                 const QString& stationCallsign) const override;

@@ -15,8 +15,9 @@
 #include "settings/app_settings.h"
 #include "training/session_history.h"
 #include "training/session_replay.h"
-#include "ui/widgets/review_icons.h"
+#include "ui/review/export_menu.h"
 #include "ui/review/session_log_exporter.h"
+#include "ui/widgets/review_icons.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/theme.h"
 
@@ -80,14 +81,8 @@ PastSessionRow::PastSessionRow(const TrainingRunReview& review, bool exportable,
     export_->setCursor(Qt::ArrowCursor);
     export_->setStyleSheet(u"QPushButton#rowExport { min-height: 36px; padding: 0; border: none;"
                            " border-radius: 18px; }"_s);
-    exportMenu_ = new QMenu(export_);
-    QAction* cabrillo = exportMenu_->addAction(u"Cabrillo 3.0 (.log)\u2026"_s);
-    QAction* adif = exportMenu_->addAction(u"ADIF 3.1 (.adi)\u2026"_s);
-    connect(cabrillo, &QAction::triggered, this,
-            [this] { emit exportRequested(LogFormat::Cabrillo); });
-    connect(adif, &QAction::triggered, this, [this] { emit exportRequested(LogFormat::Adif); });
-    connect(export_, &QPushButton::clicked, this,
-            [this] { exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height()))); });
+    exportMenu_ = addExportMenu(*export_,
+                                [this](const LogFormat& format) { emit exportRequested(format); });
     row->addWidget(export_);
   } else {
     row->addSpacing(8);
@@ -174,7 +169,7 @@ PastSessionsDialog::PastSessionsDialog(AppSettings& settings, SessionLogExporter
       rows_.append(row);
       list->addWidget(row);
       connect(row, &PastSessionRow::activated, this, [this, i] { replay(i); });
-      connect(row, &PastSessionRow::exportRequested, this, [this, row](LogFormat format) {
+      connect(row, &PastSessionRow::exportRequested, this, [this, row](const LogFormat& format) {
         if (exporter_) exporter_->startExport(row->review(), format, this);
       });
     }

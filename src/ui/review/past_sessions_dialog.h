@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "common/scheduler.h"
-#include "training/log_export.h"
+#include "training/log_formats.h"
 #include "training/training_run_review.h"
 
 class QLabel;
@@ -38,7 +38,7 @@ class PastSessionRow : public QFrame {
 
  signals:
   void activated();
-  void exportRequested(voxpile::LogFormat format);
+  void exportRequested(const voxpile::LogFormat& format);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -25,10 +25,6 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 constexpr QStringView kCategory = u"ui.export";
 
-QString formatName(LogFormat format) {
-  return format == LogFormat::Cabrillo ? u"Cabrillo"_s : u"ADIF"_s;
-}
-
 }  // namespace
 
 SessionLogExporter::SessionLogExporter(AppDatabase& database, const DxccManager& dxcc,
@@ -58,7 +54,7 @@ QCoro::Task<LogExportResult> SessionLogExporter::exportLog(TrainingRunReview rev
                                                            QPointer<QWidget> dialogParent) {
   const std::weak_ptr<bool> alive = alive_;
   const TrainingRunMetadata& metadata = review.metadata();
-  const LogFields fields = {{u"runId"_s, metadata.runId()}, {u"format"_s, formatName(format)}};
+  const LogFields fields = {{u"runId"_s, metadata.runId()}, {u"format"_s, format.name.toString()}};
 
   QList<QsoTableData> rows;
   try {
@@ -89,14 +85,15 @@ QCoro::Task<LogExportResult> SessionLogExporter::exportLog(TrainingRunReview rev
 
   const QString suggested =
       QDir(startFolder_).filePath(suggestedLogFileName(format, sessionLog));
-  const QString caption = u"Export %1 log"_s.arg(formatName(format));
+  const QString caption = u"Export %1 log"_s.arg(format.name.toString());
   // The dialog runs its own event loop: keep a copy of the chooser in case the exporter goes.
   const SaveFileChooser chooser = chooser_;
-  const QString path = chooser(dialogParent.data(), caption, suggested, logFileFilter(format));
+  const QString path =
+      chooser(dialogParent.data(), caption, suggested, format.fileFilter.toString());
   if (alive.expired() || path.isEmpty()) co_return LogExportResult{};
 
-  const QByteArray bytes = writeSessionLog(format, sessionLog, QString::fromLatin1(build_info::kVersion),
-                                           QDateTime::currentDateTimeUtc());
+  const QByteArray bytes = format.write(sessionLog, QString::fromLatin1(build_info::kVersion),
+                                        QDateTime::currentDateTimeUtc());
   QCoro::Task<std::optional<QString>> writing = runOnWorkerPool(
       *QThreadPool::globalInstance(), [path, bytes] { return writeFileAtomically(path, bytes); });
   const std::optional<QString> error = co_await std::move(writing);
@@ -110,13 +107,13 @@ QCoro::Task<LogExportResult> SessionLogExporter::exportLog(TrainingRunReview rev
   startFolder_ = QFileInfo(path).absolutePath();
   log().info(u"Session log exported", kCategory,
              {{u"runId"_s, metadata.runId()},
-              {u"format"_s, formatName(format)},
+              {u"format"_s, format.name.toString()},
               {u"contacts"_s, qint64(sessionLog.entries.size())}});
   co_return LogExportResult{LogExportResult::Status::Saved, path,
-                            u"%1 log saved to %2"_s.arg(formatName(format), shown)};
+                            u"%1 log saved to %2"_s.arg(format.name.toString(), shown)};
 }
 
-void SessionLogExporter::startExport(const TrainingRunReview& review, LogFormat format,
+void SessionLogExporter::startExport(const TrainingRunReview& review, const LogFormat& format,
                                      QWidget* anchor) {
   const QPointer<QWidget> guardedAnchor(anchor);
   fireAndForget(

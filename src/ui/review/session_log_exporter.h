@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "common/scheduler.h"
-#include "training/log_export.h"
+#include "training/log_formats.h"
 #include "training/training_run_review.h"
 
 class QWidget;
@@ -54,7 +54,7 @@ class SessionLogExporter : public QObject {
                                          QPointer<QWidget> dialogParent);
   // The same, started without waiting; the outcome is shown in a snack bar in `anchor`'s window
   // and emitted as exportFinished.
-  void startExport(const TrainingRunReview& review, LogFormat format, QWidget* anchor);
+  void startExport(const TrainingRunReview& review, const LogFormat& format, QWidget* anchor);
 
   // The folder the save dialog opens in: the documents folder, then the last folder saved to.
   QString startFolder() const { return startFolder_; }

@@ -17,8 +17,9 @@
 #include "common/time_format.h"
 #include "settings/app_settings.h"
 #include "training/session_replay.h"
-#include "ui/widgets/review_icons.h"
+#include "ui/review/export_menu.h"
 #include "ui/review/session_log_exporter.h"
+#include "ui/widgets/review_icons.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/rounded_surface.h"
 #include "ui/widgets/theme.h"
@@ -191,18 +192,10 @@ TrainingReviewOverlay::TrainingReviewOverlay(TrainingReviewCubit& cubit, AppSett
   export_ = new QPushButton(review_icons::download(theme::kPrimary), u"Export log"_s, card_);
   export_->setProperty("variant", u"text"_s);
   export_->setIconSize(QSize(18, 18));
-  exportMenu_ = new QMenu(export_);
-  exportMenu_->setObjectName(u"exportMenu"_s);
-  QAction* cabrillo = exportMenu_->addAction(u"Cabrillo 3.0 (.log)\u2026"_s);
-  QAction* adif = exportMenu_->addAction(u"ADIF 3.1 (.adi)\u2026"_s);
-  connect(export_, &QPushButton::clicked, this,
-          [this] { exportMenu_->popup(export_->mapToGlobal(QPoint(0, export_->height()))); });
-  const auto startExport = [this](LogFormat format) {
+  exportMenu_ = addExportMenu(*export_, [this](const LogFormat& format) {
     const std::optional<TrainingRunReview>& review = cubit_.state().review;
     if (exporter_ && review) exporter_->startExport(*review, format, this);
-  };
-  connect(cabrillo, &QAction::triggered, this, [startExport] { startExport(LogFormat::Cabrillo); });
-  connect(adif, &QAction::triggered, this, [startExport] { startExport(LogFormat::Adif); });
+  });
   export_->setVisible(exporter_ != nullptr);
   actions->addWidget(export_);
   actions->addStretch(1);

@@ -130,6 +130,9 @@ TEST_F(PastSessionsDialogTest, EachRowExportsItsOwnSessionsLog) {
   const auto dialog = open();
   ASSERT_EQ(dialog->rows().size(), 2);
   ASSERT_NE(dialog->rows()[0]->exportMenu(), nullptr);
+  // One entry a format, ADIF second.
+  ASSERT_EQ(ReviewFixture::entriesOf(*dialog->rows()[0]->exportMenu()),
+            ReviewFixture::exportMenuLabels());
 
   f.answer = f.pathIn(u"second.adi"_s);
   dialog->rows()[0]->exportMenu()->actions()[1]->trigger();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +93,18 @@ class ReviewFixture {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(file.readAll());
+  }
+
+  // The texts of a menu's entries, and those the export menu should show: one a format.
+  static QStringList entriesOf(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* entry : menu.actions()) texts.append(entry->text());
+    return texts;
+  }
+  static QStringList exportMenuLabels() {
+    QStringList labels;
+    for (const LogFormat& format : logFormats()) labels.append(format.menuLabel.toString());
+    return labels;
   }
 
   // Saves `widget` as a PNG under $VOXPILE_SCREENSHOT_DIR, when that is set.

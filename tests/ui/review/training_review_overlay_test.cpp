@@ -173,7 +173,8 @@ TEST_F(TrainingReviewOverlayTest, ExportsTheSessionLogThroughTheSaveDialog) {
   ReviewFixture::screenshot(window, u"review_overlay.png"_s);
 
   f.answer = f.pathIn(u"wpx.log"_s);
-  ASSERT_EQ(overlay->exportMenu()->actions().size(), 2);
+  // One entry a format, Cabrillo first.
+  ASSERT_EQ(ReviewFixture::entriesOf(*overlay->exportMenu()), ReviewFixture::exportMenuLabels());
   overlay->exportMenu()->actions()[0]->trigger();
   ASSERT_TRUE(f.settle([&] { return !f.results.isEmpty(); }));
   ASSERT_EQ(f.asked.size(), 1);
