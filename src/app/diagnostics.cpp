@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QThreadPool>
@@ -65,16 +64,6 @@ void writeArchive(const ArchiveInput& input) {
 }
 
 }  // namespace
-
-SaveFileDialog platformSaveFileDialog(QWidget* parent) {
-  QPointer<QWidget> owner(parent);
-  return [owner](QString fileName) -> QCoro::Task<std::optional<QString>> {
-    const QString chosen = QFileDialog::getSaveFileName(owner, QStringLiteral("Export logs"),
-                                                        fileName);
-    if (chosen.isEmpty()) co_return std::nullopt;
-    co_return chosen;
-  };
-}
 
 QFileInfoList Diagnostics::listLogFiles(const QString& directory) {
   const QDir dir(directory);
@@ -142,8 +131,9 @@ QCoro::Task<QString> Diagnostics::diagnosticSummary(bool currentSessionOnly,
 }
 
 QCoro::Task<std::optional<QString>> Diagnostics::exportLogArchive() const {
-  QCoro::Task<std::optional<QString>> asking =
-      saveFileDialog(archiveFileName(QDateTime::currentDateTime()));
+  QCoro::Task<std::optional<QString>> asking = saveFileDialog(
+      {dialogParent, QStringLiteral("Export logs"), archiveFileName(QDateTime::currentDateTime()),
+       QString()});
   const std::optional<QString> target = co_await std::move(asking);
   if (!target) co_return std::nullopt;
   QCoro::Task<QString> summarizing = diagnosticSummary();

@@ -8,10 +8,10 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 #include "logging/log_location.h"
+#include "ui/widgets/save_file_dialog.h"
 
 class QWidget;
 
@@ -19,17 +19,13 @@ namespace voxpile {
 
 class ToastHost;
 
-// Asks the user where to save a file, suggesting `fileName`; none when cancelled.
-using SaveFileDialog = std::function<QCoro::Task<std::optional<QString>>(QString fileName)>;
-
-// Qt's save dialog over `parent`.
-SaveFileDialog platformSaveFileDialog(QWidget* parent);
-
 // What the diagnostics work with. `session` is this process's log (location and header lines);
 // without a location the log directory is resolved as at start-up.
 struct Diagnostics {
   std::optional<LogSession> session;
   SaveFileDialog saveFileDialog;
+  // The window the save dialog opens over.
+  QPointer<QWidget> dialogParent;
   ToastHost* toasts = nullptr;
 
   // The ".log" files directly in `directory`, sorted by path; empty when it does not exist.

@@ -47,7 +47,7 @@ MainApp::MainApp(MainAppOptions options)
   }
   if (!options_.quit) options_.quit = [] { QCoreApplication::exit(0); };
   if (!options_.forceExit) options_.forceExit = &terminateThisProcess;
-  if (!options_.saveFileDialog) options_.saveFileDialog = platformSaveFileDialog(options_.window);
+  if (!options_.saveFileDialog) options_.saveFileDialog = systemSaveFileDialog();
 
   scope_ = std::make_unique<AppScope>(scheduler_, options_.prepareDatabase,
                                       std::make_shared<MixerAudioEngine>(
@@ -57,6 +57,7 @@ MainApp::MainApp(MainAppOptions options)
                                                options_.prepareDatabase);
   diagnostics_.session = options_.logSession;
   diagnostics_.saveFileDialog = options_.saveFileDialog;
+  diagnostics_.dialogParent = options_.window;
   scope_->diagnostics = {[this] { return diagnostics_.diagnosticSummary(); },
                          [this] { return diagnostics_.exportLogArchive(); }};
   exitFlow_ = std::make_unique<ExitFlow>(

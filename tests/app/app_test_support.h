@@ -84,9 +84,11 @@ class RootFixture {
     const QString root = dir.path() + QStringLiteral("/data");
     o.databaseRoots = [root]() -> QCoro::Task<QStringList> { co_return QStringList{root}; };
     o.makeAudioDevice = [] { return makeNullAudioDevice(); };
-    o.saveFileDialog = [this](QString name) -> QCoro::Task<std::optional<QString>> {
-      suggestedNames.append(name);
-      co_return saveAnswer;
+    o.saveFileDialog = [this](SaveFileRequest request) -> QCoro::Task<std::optional<QString>> {
+      suggestedNames.append(request.suggestedPath);
+      // A copy: g++ 12 moves a member named in co_return.
+      const std::optional<QString> chosen = saveAnswer;
+      co_return chosen;
     };
     return o;
   }

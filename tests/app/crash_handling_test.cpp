@@ -331,7 +331,7 @@ TEST(CrashHandlingEndToEndTest, TheTokenReachesOnlyTheAuthorizationHeader) {
   Diagnostics diagnostics;
   diagnostics.session = session;
   const QString archive = dir.filePath(u"diagnostics.zip"_s);
-  diagnostics.saveFileDialog = [archive](QString) -> QCoro::Task<std::optional<QString>> {
+  diagnostics.saveFileDialog = [archive](SaveFileRequest) -> QCoro::Task<std::optional<QString>> {
     co_return archive;
   };
 

@@ -73,10 +73,14 @@ class DiagnosticsTest : public ::testing::Test {
     logDir_ = dir_.path() + u"/log"_s;
     QDir().mkpath(logDir_);
     diagnostics_.session = LogSession{{logDir_, 0}, {u"app=voxpile version=0.1.0+0"_s, u"qt=6.4.2"_s}};
-    diagnostics_.saveFileDialog = [this](QString name) -> QCoro::Task<std::optional<QString>> {
-      asked_.append(name);
-      co_return answer_;
+    diagnostics_.saveFileDialog = [this](SaveFileRequest request)
+        -> QCoro::Task<std::optional<QString>> {
+      asked_.append(request);
+      // A copy: g++ 12 moves a member named in co_return.
+      const std::optional<QString> chosen = answer_;
+      co_return chosen;
     };
+    diagnostics_.dialogParent = &screen_;
     diagnostics_.toasts = &toasts_;
     screen_.show();
   }
@@ -91,7 +95,7 @@ class DiagnosticsTest : public ::testing::Test {
   QWidget screen_;
   ToastHost toasts_{screen_, scheduler_};
   Diagnostics diagnostics_;
-  QStringList asked_;
+  QList<SaveFileRequest> asked_;
   std::optional<QString> answer_;
 };
 
@@ -157,6 +161,9 @@ TEST_F(DiagnosticsTest, ExportWritesTheSummaryThenEveryLogInNameOrderWithMode064
 
   QGuiApplication::clipboard()->clear();
   waitOrThrow(diagnostics_.exportDiagnosticArchive(&screen_));
+  ASSERT_EQ(asked_.size(), 1);
+  EXPECT_EQ(asked_[0].caption, u"Export logs"_s);
+  EXPECT_EQ(asked_[0].parent.data(), &screen_);
 
   const QList<ZipEntry> entries = readZip(target);
   ASSERT_EQ(entries.size(), 3);
@@ -192,7 +199,8 @@ TEST_F(DiagnosticsTest, ACancelledDialogWritesNothingAndSaysNothing) {
 TEST_F(DiagnosticsTest, AScreenClosedDuringTheExportGetsNoToastAndTheClipboardIsLeftAlone) {
   writeFile(latest(), "x\n");
   const QString target = dir_.path() + u"/late.zip"_s;
-  diagnostics_.saveFileDialog = [this, target](QString) -> QCoro::Task<std::optional<QString>> {
+  diagnostics_.saveFileDialog = [this,
+                                 target](SaveFileRequest) -> QCoro::Task<std::optional<QString>> {
     screen_.hide();
     co_return target;
   };

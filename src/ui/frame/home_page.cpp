@@ -53,7 +53,7 @@ HomePage::HomePage(AppScope& app, const AppDeps& deps, ShowErrorToast showError,
   reviewCubit_ = new TrainingReviewCubit(*scope_->contestManager, data.appDatabase(), this);
   logExporter_ = new SessionLogExporter(data.appDatabase(), data.dxccManager(),
                                         *scope_->appSettings, data.scheduler(),
-                                        SessionLogExporter::systemSaveFileChooser(), this);
+                                        systemSaveFileDialog(), this);
   reviewOverlay_ = new TrainingReviewOverlay(*reviewCubit_, *scope_->appSettings, logExporter_,
                                              data.scheduler());
   mainPage_->setReviewOverlay(reviewOverlay_);

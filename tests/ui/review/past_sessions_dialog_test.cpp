@@ -138,9 +138,11 @@ TEST_F(PastSessionsDialogTest, EachRowExportsItsOwnSessionsLog) {
   dialog->rows()[0]->exportMenu()->actions()[1]->trigger();
   ASSERT_TRUE(f.settle([&] { return !f.results.isEmpty(); }));
   ASSERT_EQ(f.results[0].status, LogExportResult::Status::Saved) << f.results[0].message.toStdString();
-  EXPECT_TRUE(f.asked[0].suggested.endsWith(u".adi"_s));
+  EXPECT_EQ(f.asked[0].parent.data(), dialog.get());
+  EXPECT_EQ(f.asked[0].caption, u"Export ADIF log"_s);
+  EXPECT_TRUE(f.asked[0].suggestedPath.endsWith(u".adi"_s));
   EXPECT_EQ(f.asked[0].filter, u"ADIF log (*.adi)"_s);
-  const QString adif = ReviewFixture::read(f.answer);
+  const QString adif = ReviewFixture::read(*f.answer);
   // Both contacts of that session, the duplicate too, and nothing of the other session.
   EXPECT_EQ(adif.count(u"<EOR>"_s), 2);
   EXPECT_EQ(adif.count(u"<CALL:5>JA1XY "_s), 2);

@@ -26,10 +26,11 @@ class ReviewFixture {
   ReviewFixture()
       : manager(s.data),
         exporter(s.database(), s.dxcc, s.settings, s.scheduler,
-                 [this](QWidget*, const QString& caption, const QString& suggested,
-                        const QString& filter) {
-                   asked.append({caption, suggested, filter});
-                   return answer;
+                 [this](SaveFileRequest request) -> QCoro::Task<std::optional<QString>> {
+                   asked.append(request);
+                   // A copy: g++ 12 moves a member named in co_return.
+                   const std::optional<QString> chosen = answer;
+                   co_return chosen;
                  }) {
     theme::loadFonts();
     qApp->setStyleSheet(theme::styleSheet());
@@ -115,12 +116,6 @@ class ReviewFixture {
     widget.grab().save(QDir(folder).filePath(name));
   }
 
-  struct Asked {
-    QString caption;
-    QString suggested;
-    QString filter;
-  };
-
   // The application's look before the fixture gave it the program's theme.
   QString oldStyleSheet_ = qApp->styleSheet();
   QPalette oldPalette_ = QApplication::palette();
@@ -130,8 +125,9 @@ class ReviewFixture {
   ContestManager manager;
   SessionLogExporter exporter;
   QTemporaryDir dir;
-  QString answer;
-  QList<Asked> asked;
+  // What the save dialog answers: none for Cancel.
+  std::optional<QString> answer;
+  QList<SaveFileRequest> asked;
   QList<LogExportResult> results;
 };
 

@@ -178,10 +178,13 @@ TEST_F(TrainingReviewOverlayTest, ExportsTheSessionLogThroughTheSaveDialog) {
   overlay->exportMenu()->actions()[0]->trigger();
   ASSERT_TRUE(f.settle([&] { return !f.results.isEmpty(); }));
   ASSERT_EQ(f.asked.size(), 1);
-  EXPECT_TRUE(f.asked[0].suggested.endsWith(u"/W1AW-CQ-WPX-SSB-20240501-1200.log"_s))
-      << f.asked[0].suggested.toStdString();
+  EXPECT_EQ(f.asked[0].parent.data(), overlay);
+  EXPECT_EQ(f.asked[0].caption, u"Export Cabrillo log"_s);
+  EXPECT_EQ(f.asked[0].filter, u"Cabrillo log (*.log *.cbr)"_s);
+  EXPECT_TRUE(f.asked[0].suggestedPath.endsWith(u"/W1AW-CQ-WPX-SSB-20240501-1200.log"_s))
+      << f.asked[0].suggestedPath.toStdString();
   EXPECT_EQ(f.results[0].status, LogExportResult::Status::Saved);
-  const QString text = ReviewFixture::read(f.answer);
+  const QString text = ReviewFixture::read(*f.answer);
   EXPECT_TRUE(text.startsWith(u"START-OF-LOG: 3.0\r\n"_s));
   // The run's two contacts as logged, with the serial numbers sent; not the other run's.
   EXPECT_TRUE(text.contains(
@@ -195,7 +198,7 @@ TEST_F(TrainingReviewOverlayTest, ExportsTheSessionLogThroughTheSaveDialog) {
   EXPECT_TRUE(SnackBar::current(window)->text().startsWith(u"Cabrillo log saved to "_s));
 
   // Cancelling the dialog writes nothing and says nothing.
-  f.answer.clear();
+  f.answer = std::nullopt;
   overlay->exportMenu()->actions()[1]->trigger();
   ASSERT_TRUE(f.settle([&] { return f.results.size() == 2; }));
   EXPECT_EQ(f.results[1].status, LogExportResult::Status::Cancelled);
@@ -216,7 +219,7 @@ TEST_F(TrainingReviewOverlayTest, ASessionWithoutContactsHasNoLogToExportAndAsks
   ASSERT_TRUE(f.settle([&] { return !f.results.isEmpty(); }));
   EXPECT_EQ(f.results[0].status, LogExportResult::Status::NothingToExport);
   EXPECT_TRUE(f.asked.isEmpty());
-  EXPECT_FALSE(QFile::exists(f.answer));
+  EXPECT_FALSE(QFile::exists(*f.answer));
   ASSERT_NE(SnackBar::current(window), nullptr);
   EXPECT_EQ(SnackBar::current(window)->text(), u"This session has no logged contacts to export."_s);
 }
