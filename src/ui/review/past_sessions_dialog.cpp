@@ -30,8 +30,15 @@ QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);
   line->setObjectName(u"divider"_s);
   line->setFixedHeight(1);
-  line->setStyleSheet(u"background: %1; border: none;"_s.arg(theme::css(theme::kOutlineVariant)));
   return line;
+}
+
+// A label in `textStyle` and the onSurfaceVariant colour.
+QLabel* supportingLabel(const QString& text, const QString& textStyle, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setProperty("textStyle", textStyle);
+  label->setProperty("colorRole", u"onSurfaceVariant"_s);
+  return label;
 }
 
 }  // namespace
@@ -50,43 +57,46 @@ PastSessionRow::PastSessionRow(const TrainingRunReview& review, bool exportable,
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 10, 8, 10);
   row->setSpacing(12);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  title_ = new QLabel(metadata.contestName() + u" · "_s + metadata.modeId(), this);
-  title_->setStyleSheet(u"color: %1; font-size: 16px;"_s.arg(theme::css(theme::kOnSurface)));
-  subtitle_ = new QLabel(u"%1 QSOs · %2% · %3/h · seed %4"_s.arg(
-                             QString::number(review.qsoCount()), accuracy,
-                             reviewRateText(review), QString::number(metadata.questionSeed())),
-                         this);
-  subtitle_->setStyleSheet(u"color: %1; %2"_s.arg(theme::css(theme::kOnSurfaceVariant),
-                                                  theme::css(theme::TextStyle::BodyMedium)));
-  texts->addWidget(title_);
-  texts->addWidget(subtitle_);
-  row->addLayout(texts, 1);
-  trailing_ = new QLabel(QString::number(review.score()) + u" pts"_s, this);
-  trailing_->setStyleSheet(u"color: %1; %2"_s.arg(theme::css(theme::kOnSurfaceVariant),
-                                                  theme::css(theme::TextStyle::LabelLarge)));
-  row->addWidget(trailing_);
-  for (QLabel* label : {title_, subtitle_, trailing_}) {
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-
+  buildTexts(*row);
   if (exportable) {
-    export_ = new QPushButton(review_icons::download(theme::kOnSurfaceVariant), QString(), this);
-    export_->setObjectName(u"rowExport"_s);
-    export_->setIconSize(QSize(18, 18));
-    export_->setFixedSize(36, 36);
-    export_->setToolTip(u"Export this session's log"_s);
-    export_->setAccessibleName(u"Export log of "_s + metadata.contestName());
-    export_->setCursor(Qt::ArrowCursor);
-    export_->setStyleSheet(u"QPushButton#rowExport { min-height: 36px; padding: 0; border: none;"
-                           " border-radius: 18px; }"_s);
-    exportMenu_ = addExportMenu(*export_,
-                                [this](const LogFormat& format) { emit exportRequested(format); });
-    row->addWidget(export_);
+    buildExport(*row);
   } else {
     row->addSpacing(8);
   }
+}
+
+// Contest and mode over the summary; the score at the end.
+void PastSessionRow::buildTexts(QHBoxLayout& row) {
+  const TrainingRunMetadata& metadata = review_.metadata();
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  title_ = new QLabel(metadata.contestName() + u" · "_s + metadata.modeId(), this);
+  title_->setObjectName(u"pastSessionTitle"_s);
+  const QString summary = u"%1 QSOs · %2% · %3/h · seed %4"_s.arg(
+      QString::number(review_.qsoCount()), reviewAccuracyText(review_), reviewRateText(review_),
+      QString::number(metadata.questionSeed()));
+  subtitle_ = supportingLabel(summary, u"bodyMedium"_s, this);
+  texts->addWidget(title_);
+  texts->addWidget(subtitle_);
+  row.addLayout(texts, 1);
+  trailing_ = supportingLabel(QString::number(review_.score()) + u" pts"_s, u"labelLarge"_s, this);
+  row.addWidget(trailing_);
+  for (QLabel* label : {title_, subtitle_, trailing_}) {
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+}
+
+void PastSessionRow::buildExport(QHBoxLayout& row) {
+  export_ = new QPushButton(review_icons::download(theme::kOnSurfaceVariant), QString(), this);
+  export_->setObjectName(u"rowExport"_s);
+  export_->setIconSize(QSize(18, 18));
+  export_->setFixedSize(36, 36);
+  export_->setToolTip(u"Export this session's log"_s);
+  export_->setAccessibleName(u"Export log of "_s + review_.metadata().contestName());
+  export_->setCursor(Qt::ArrowCursor);
+  exportMenu_ = addExportMenu(*export_,
+                              [this](const LogFormat& format) { emit exportRequested(format); });
+  row.addWidget(export_);
 }
 
 QString PastSessionRow::title() const { return title_->text(); }
@@ -152,47 +162,9 @@ PastSessionsDialog::PastSessionsDialog(AppSettings& settings, SessionLogExporter
 
   const QList<TrainingRunReview> history = sessionHistory(settings_);
   if (history.isEmpty()) {
-    empty_ = new QLabel(u"No completed sessions yet."_s, this);
-    empty_->setFixedWidth(kContentWidth);
-    empty_->setStyleSheet(u"color: %1; %2"_s.arg(theme::css(theme::kOnSurfaceVariant),
-                                                theme::css(theme::TextStyle::BodyMedium)));
-    column->addWidget(empty_);
+    column->addWidget(emptyLabel());
   } else {
-    auto* body = new QWidget;
-    body->setObjectName(u"pastSessionsBody"_s);
-    auto* list = new QVBoxLayout(body);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(0);
-    for (qsizetype i = 0; i < history.size(); ++i) {
-      if (i > 0) list->addWidget(divider(body));
-      auto* row = new PastSessionRow(history[i], exporter_ != nullptr, body);
-      rows_.append(row);
-      list->addWidget(row);
-      connect(row, &PastSessionRow::activated, this, [this, i] { replay(i); });
-      connect(row, &PastSessionRow::exportRequested, this, [this, row](const LogFormat& format) {
-        if (exporter_) exporter_->startExport(row->review(), format, this);
-      });
-    }
-    list->addStretch(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(u"pastSessionsList"_s);
-    scroll->setWidget(body);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea#pastSessionsList, QWidget#pastSessionsBody"
-                          " { background: transparent; }"_s);
-    // The rows' fonts come from style sheets: measure them once those apply.
-    body->ensurePolished();
-    body->adjustSize();
-    // As tall as its rows, scrolling within the dialog past that; as wide as the widest row
-    // (long seeds and rates), so that no row is cut off at the right.
-    const bool scrolls = body->sizeHint().height() > kListMaxHeight;
-    scroll->setFixedHeight(std::min(body->sizeHint().height(), kListMaxHeight));
-    if (!scrolls) scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int scrollBarWidth = scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0;
-    scroll->setFixedWidth(std::max(kContentWidth, body->minimumSizeHint().width() + scrollBarWidth));
-    column->addWidget(scroll);
+    column->addWidget(sessionList(history));
   }
 
   column->addSpacing(16);
@@ -202,6 +174,54 @@ PastSessionsDialog::PastSessionsDialog(AppSettings& settings, SessionLogExporter
   connect(close_, &QPushButton::clicked, this, &QDialog::reject);
   column->addWidget(close_, 0, Qt::AlignRight);
   column->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QLabel* PastSessionsDialog::emptyLabel() {
+  empty_ = supportingLabel(u"No completed sessions yet."_s, u"bodyMedium"_s, this);
+  empty_->setFixedWidth(kContentWidth);
+  return empty_;
+}
+
+QScrollArea* PastSessionsDialog::sessionList(const QList<TrainingRunReview>& history) {
+  auto* body = new QWidget;
+  body->setObjectName(u"pastSessionsBody"_s);
+  auto* list = new QVBoxLayout(body);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(0);
+  for (qsizetype i = 0; i < history.size(); ++i) {
+    if (i > 0) list->addWidget(divider(body));
+    PastSessionRow* row = addRow(history[i], *list, body);
+    connect(row, &PastSessionRow::activated, this, [this, i] { replay(i); });
+  }
+  list->addStretch(1);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(u"pastSessionsList"_s);
+  scroll->setWidget(body);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The rows' fonts come from style sheets: measure them once those apply.
+  body->ensurePolished();
+  body->adjustSize();
+  // As tall as its rows, scrolling within the dialog past that; as wide as the widest row
+  // (long seeds and rates), so that no row is cut off at the right.
+  const bool scrolls = body->sizeHint().height() > kListMaxHeight;
+  scroll->setFixedHeight(std::min(body->sizeHint().height(), kListMaxHeight));
+  if (!scrolls) scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const int scrollBarWidth = scrolls ? scroll->verticalScrollBar()->sizeHint().width() : 0;
+  scroll->setFixedWidth(std::max(kContentWidth, body->minimumSizeHint().width() + scrollBarWidth));
+  return scroll;
+}
+
+PastSessionRow* PastSessionsDialog::addRow(const TrainingRunReview& review, QVBoxLayout& list,
+                                           QWidget* body) {
+  auto* row = new PastSessionRow(review, exporter_ != nullptr, body);
+  rows_.append(row);
+  list.addWidget(row);
+  connect(row, &PastSessionRow::exportRequested, this, [this, row](const LogFormat& format) {
+    if (exporter_) exporter_->startExport(row->review(), format, this);
+  });
+  return row;
 }
 
 QString PastSessionsDialog::emptyText() const { return empty_ ? empty_->text() : QString(); }

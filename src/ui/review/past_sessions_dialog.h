@@ -12,9 +12,12 @@
 #include "training/log_formats.h"
 #include "training/training_run_review.h"
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace voxpile {
 
@@ -48,6 +51,9 @@ class PastSessionRow : public QFrame {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void buildTexts(QHBoxLayout& row);
+  void buildExport(QHBoxLayout& row);
+
   TrainingRunReview review_;
   QLabel* title_;
   QLabel* subtitle_;
@@ -82,6 +88,11 @@ class PastSessionsDialog : public QDialog {
   void replayArranged(const QString& notice);
 
  private:
+  QLabel* emptyLabel();
+  // The rows of `history` in a list that scrolls past kListMaxHeight.
+  QScrollArea* sessionList(const QList<TrainingRunReview>& history);
+  PastSessionRow* addRow(const TrainingRunReview& review, QVBoxLayout& list, QWidget* body);
+
   AppSettings& settings_;
   SessionLogExporter* exporter_;
   Scheduler& scheduler_;

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "common/time_format.h"
 #include "settings/app_settings.h"
@@ -54,12 +55,10 @@ QWidget* statBlock(const QString& caption, const QString& value, QWidget* parent
   auto* column = new QVBoxLayout(block);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  auto* captionLabel = new QLabel(caption, block);
-  captionLabel->setStyleSheet(u"color: %1; %2"_s.arg(theme::css(theme::kOnSurfaceVariant),
-                                                     theme::css(theme::TextStyle::BodySmall)));
+  auto* captionLabel = styledLabel(caption, u"bodySmall"_s, block);
+  captionLabel->setObjectName(u"statCaption"_s);
   auto* valueLabel = new QLabel(value, block);
-  valueLabel->setStyleSheet(u"color: %1; font-size: 20px; font-weight: 600;"_s.arg(
-      theme::css(theme::kOnSurface)));
+  valueLabel->setObjectName(u"statValue"_s);
   column->addWidget(captionLabel);
   column->addWidget(valueLabel);
   return block;
@@ -99,9 +98,23 @@ QLabel* cellLabel(const QString& html, bool monospace, bool muted, QWidget* pare
   label->setTextFormat(Qt::RichText);
   label->setText(html);
   if (monospace) label->setFont(theme::monospaceFont(16));
-  label->setStyleSheet(
-      u"color: %1;"_s.arg(theme::css(muted ? theme::kOnSurfaceVariant : theme::kOnSurface)));
+  if (muted) label->setProperty("colorRole", u"onSurfaceVariant"_s);
   return label;
+}
+
+// The statistics of `review`, caption and value, in display order.
+QList<std::pair<QString, QString>> statistics(const TrainingRunReview& review) {
+  QList<std::pair<QString, QString>> stats;
+  stats.append({u"QSOs"_s, QString::number(review.qsoCount())});
+  if (review.duplicateCount() > 0) {
+    stats.append({u"Duplicates"_s, QString::number(review.duplicateCount())});
+  }
+  stats.append({u"Accuracy"_s, reviewAccuracyText(review) + u"%"_s});
+  stats.append({u"Rate"_s, reviewRateText(review) + u"/h"_s});
+  stats.append({u"Score"_s, QString::number(review.score())});
+  stats.append({u"Call errors"_s, QString::number(review.callsignErrors())});
+  stats.append({u"Exchange errors"_s, QString::number(review.exchangeErrors())});
+  return stats;
 }
 
 }  // namespace
@@ -118,6 +131,18 @@ TrainingReviewOverlay::TrainingReviewOverlay(TrainingReviewCubit& cubit, AppSett
   setAccessibleName(u"Training review"_s);
   setFocusPolicy(Qt::StrongFocus);
 
+  QVBoxLayout* column = buildCard();
+  buildSummary(*column);
+  column->addSpacing(10);
+  buildMistakes(*column);
+  column->addSpacing(12);
+  buildActions(*column);
+
+  connect(&cubit_, &TrainingReviewCubit::changed, this, &TrainingReviewOverlay::onStateChanged);
+  onStateChanged(cubit_.state());
+}
+
+QVBoxLayout* TrainingReviewOverlay::buildCard() {
   card_ = new RoundedSurface(16, this);
   card_->setObjectName(u"reviewCard"_s);
   auto* shadow = new QGraphicsDropShadowEffect(card_);
@@ -130,62 +155,62 @@ TrainingReviewOverlay::TrainingReviewOverlay(TrainingReviewCubit& cubit, AppSett
   column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
   column->setSpacing(0);
   column->setSizeConstraint(QLayout::SetMinAndMaxSize);
+  return column;
+}
 
-  column->addWidget(styledLabel(u"Session review"_s, u"headlineSmall"_s, card_));
-  endReason_ = new QLabel(card_);
+// Title, end reason, contest line, the statistics and the practice seed.
+void TrainingReviewOverlay::buildSummary(QVBoxLayout& column) {
+  column.addWidget(styledLabel(u"Session review"_s, u"headlineSmall"_s, card_));
+  endReason_ = styledLabel({}, u"titleSmall"_s, card_);
+  endReason_->setObjectName(u"reviewEndReason"_s);
+  endReason_->setProperty("colorRole", u"primary"_s);
   endReason_->setWordWrap(true);
-  endReason_->setStyleSheet(u"color: %1; %2 padding-top: 4px;"_s.arg(
-      theme::css(theme::kPrimary), theme::css(theme::TextStyle::TitleSmall)));
-  column->addWidget(endReason_);
-  column->addSpacing(8);
-  subtitle_ = new QLabel(card_);
-  subtitle_->setStyleSheet(u"color: %1; %2"_s.arg(theme::css(theme::kOnSurfaceVariant),
-                                                  theme::css(theme::TextStyle::BodyMedium)));
-  column->addWidget(subtitle_);
-  column->addSpacing(16);
+  column.addWidget(endReason_);
+  column.addSpacing(8);
+  subtitle_ = styledLabel({}, u"bodyMedium"_s, card_);
+  subtitle_->setProperty("colorRole", u"onSurfaceVariant"_s);
+  column.addWidget(subtitle_);
+  column.addSpacing(16);
 
   statsBox_ = new QWidget(card_);
+  statsBox_->setObjectName(u"reviewStats"_s);
   statsGrid_ = new QGridLayout(statsBox_);
   statsGrid_->setContentsMargins(0, 0, 0, 0);
-  statsGrid_->setHorizontalSpacing(24);
-  statsGrid_->setVerticalSpacing(12);
+  statsGrid_->setHorizontalSpacing(kStatSpacing);
+  statsGrid_->setVerticalSpacing(kStatLineSpacing);
   statsGrid_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  column->addWidget(statsBox_);
-  column->addSpacing(14);
+  column.addWidget(statsBox_);
+  column.addSpacing(14);
   seed_ = styledLabel({}, u"bodySmall"_s, card_);
   seed_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  column->addWidget(seed_);
+  column.addWidget(seed_);
+}
 
-  // The mistakes: a toggle and, when open, the list beneath it.
-  column->addSpacing(10);
+// A toggle and, when open, the list of mistakes beneath it.
+void TrainingReviewOverlay::buildMistakes(QVBoxLayout& column) {
   auto* mistakesRow = new QHBoxLayout;
   mistakesRow->setContentsMargins(0, 0, 0, 0);
   mistakesToggle_ = new QPushButton(card_);
   mistakesToggle_->setObjectName(u"mistakesToggle"_s);
   mistakesToggle_->setProperty("variant", u"text"_s);
-  mistakesToggle_->setStyleSheet(u"QPushButton { padding: 0 8px; }"_s);
-  noMistakes_ = new QLabel(u"Every contact was right."_s, card_);
-  noMistakes_->setStyleSheet(u"color: %1; %2"_s.arg(theme::css(theme::kPrimary),
-                                                    theme::css(theme::TextStyle::TitleSmall)));
+  noMistakes_ = styledLabel(u"Every contact was right."_s, u"titleSmall"_s, card_);
+  noMistakes_->setProperty("colorRole", u"primary"_s);
   mistakesRow->addWidget(mistakesToggle_);
   mistakesRow->addWidget(noMistakes_);
   mistakesRow->addStretch(1);
-  column->addLayout(mistakesRow);
+  column.addLayout(mistakesRow);
   mistakesArea_ = new QScrollArea(card_);
   mistakesArea_->setObjectName(u"mistakesList"_s);
   mistakesArea_->setWidgetResizable(true);
   mistakesArea_->setFrameShape(QFrame::NoFrame);
   mistakesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  mistakesArea_->setStyleSheet(
-      u"QScrollArea#mistakesList { background: %1; border: 1px solid %2; border-radius: 8px; }"
-      " QScrollArea#mistakesList > QWidget > QWidget { background: transparent; }"_s.arg(
-          theme::css(theme::kSurfaceContainer), theme::css(theme::kOutlineVariant)));
   mistakesArea_->hide();
-  column->addWidget(mistakesArea_);
+  column.addWidget(mistakesArea_);
   connect(mistakesToggle_, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
+}
 
-  // Actions: export on the left; replay and close on the right.
-  column->addSpacing(12);
+// Export on the left; replay and close on the right.
+void TrainingReviewOverlay::buildActions(QVBoxLayout& column) {
   auto* actions = new QHBoxLayout;
   actions->setContentsMargins(0, 0, 0, 0);
   actions->setSpacing(8);
@@ -207,12 +232,9 @@ TrainingReviewOverlay::TrainingReviewOverlay(TrainingReviewCubit& cubit, AppSett
   close_->setDefault(true);
   actions->addWidget(replay_);
   actions->addWidget(close_);
-  column->addLayout(actions);
+  column.addLayout(actions);
   connect(replay_, &QPushButton::clicked, this, &TrainingReviewOverlay::replay);
   connect(close_, &QPushButton::clicked, &cubit_, &TrainingReviewCubit::close);
-
-  connect(&cubit_, &TrainingReviewCubit::changed, this, &TrainingReviewOverlay::onStateChanged);
-  onStateChanged(cubit_.state());
 }
 
 QString TrainingReviewOverlay::endReasonText() const {
@@ -220,8 +242,6 @@ QString TrainingReviewOverlay::endReasonText() const {
 }
 
 QString TrainingReviewOverlay::subtitleText() const { return subtitle_->text(); }
-
-QList<std::pair<QString, QString>> TrainingReviewOverlay::statistics() const { return stats_; }
 
 QString TrainingReviewOverlay::practiceSeedText() const { return seed_->text(); }
 
@@ -262,26 +282,16 @@ void TrainingReviewOverlay::showReview(const TrainingRunReview& review) {
   subtitle_->setText(metadata.contestName() + u" · "_s + metadata.modeId() + u" · "_s +
                      metadata.difficultyId());
 
-  stats_.clear();
-  stats_.append({u"QSOs"_s, QString::number(review.qsoCount())});
-  if (review.duplicateCount() > 0) {
-    stats_.append({u"Duplicates"_s, QString::number(review.duplicateCount())});
-  }
-  stats_.append({u"Accuracy"_s, reviewAccuracyText(review) + u"%"_s});
-  stats_.append({u"Rate"_s, reviewRateText(review) + u"/h"_s});
-  stats_.append({u"Score"_s, QString::number(review.score())});
-  stats_.append({u"Call errors"_s, QString::number(review.callsignErrors())});
-  stats_.append({u"Exchange errors"_s, QString::number(review.exchangeErrors())});
-
   while (QLayoutItem* item = statsGrid_->takeAt(0)) {
     if (QWidget* old = item->widget()) old->deleteLater();
     delete item;
   }
   // Blocks flow left to right and wrap at the card's content width.
   const int contentWidth = kCardMaxWidth - 2 * kCardPadding;
-  const int perLine = std::max(1, (contentWidth + 24) / (kStatWidth + 24));
-  for (qsizetype i = 0; i < stats_.size(); ++i) {
-    statsGrid_->addWidget(statBlock(stats_[i].first, stats_[i].second, statsBox_),
+  const int perLine = std::max(1, (contentWidth + kStatSpacing) / (kStatWidth + kStatSpacing));
+  const QList<std::pair<QString, QString>> stats = statistics(review);
+  for (qsizetype i = 0; i < stats.size(); ++i) {
+    statsGrid_->addWidget(statBlock(stats[i].first, stats[i].second, statsBox_),
                           int(i / perLine), int(i % perLine));
   }
   seed_->setText(u"Practice seed: "_s + QString::number(metadata.questionSeed()));
@@ -300,60 +310,42 @@ void TrainingReviewOverlay::showMistakes(const TrainingReviewState& state) {
                                   ? u"The contacts of this session could not be read."_s
                                   : QString());
 
-  lines_.clear();
-  for (const ReviewMistake& mistake : state.mistakes) {
-    MistakeLine line;
-    line.time = formatDuration(mistake.utcInSeconds);
-    line.loggedCall = mistake.callsign.logged.text;
-    line.loggedExchange = mistake.exchange.logged.text;
-    line.sentCall = mistake.callsign.correct.text;
-    line.sentExchange = mistake.exchange.correct.text;
-    line.loggedCallHtml = markedHtml(mistake.callsign.logged, loggedMarkStyle(), true);
-    line.loggedExchangeHtml = markedHtml(mistake.exchange.logged, loggedMarkStyle(), true);
-    line.sentCallHtml = markedHtml(mistake.callsign.correct, sentMarkStyle(), false);
-    line.sentExchangeHtml = markedHtml(mistake.exchange.correct, sentMarkStyle(), false);
-    lines_.append(line);
-  }
-
-  // The list: time, then what was logged beside what the station sent.
   // Setting the new list deletes the old one.
-  mistakesBody_ = new QWidget;
-  auto* grid = new QGridLayout(mistakesBody_);
+  mistakesBody_ = mistakeList(state.mistakes);
+  mistakesArea_->setWidget(mistakesBody_);
+  setExpanded(expanded_ && mistakesToggle_->isEnabled());
+}
+
+QWidget* TrainingReviewOverlay::mistakeList(const QList<ReviewMistake>& mistakes) {
+  auto* body = new QWidget;
+  auto* grid = new QGridLayout(body);
   grid->setContentsMargins(12, 8, 12, 8);
   grid->setHorizontalSpacing(14);
   grid->setVerticalSpacing(6);
   const auto header = [&](const QString& text, int col, int span) {
-    auto* label = new QLabel(text, mistakesBody_);
-    label->setStyleSheet(u"color: %1; %2"_s.arg(theme::css(theme::kOnSurfaceVariant),
-                                                theme::css(theme::TextStyle::BodySmall)));
-    grid->addWidget(label, 0, col, 1, span);
+    grid->addWidget(styledLabel(text, u"bodySmall"_s, body), 0, col, 1, span);
   };
   header(u"Time"_s, 0, 1);
   header(u"You logged"_s, 1, 2);
   header(u"Station sent"_s, 3, 2);
-  for (qsizetype i = 0; i < state.mistakes.size(); ++i) {
-    const ReviewMistake& mistake = state.mistakes[i];
-    const MistakeLine& line = lines_[i];
+  for (qsizetype i = 0; i < mistakes.size(); ++i) {
+    const ReviewMistake& mistake = mistakes[i];
+    const bool callRight = !mistake.callsign.differs();
+    const bool exchangeRight = !mistake.exchange.differs();
     const int row = int(i) + 1;
-    grid->addWidget(cellLabel(line.time.toHtmlEscaped(), false, true, mistakesBody_), row, 0);
-    grid->addWidget(cellLabel(line.loggedCallHtml, true, !mistake.callsign.differs(),
-                              mistakesBody_),
-                    row, 1);
-    grid->addWidget(cellLabel(line.loggedExchangeHtml, true, !mistake.exchange.differs(),
-                              mistakesBody_),
-                    row, 2);
-    grid->addWidget(cellLabel(line.sentCallHtml, true, !mistake.callsign.differs(),
-                              mistakesBody_),
-                    row, 3);
-    grid->addWidget(cellLabel(line.sentExchangeHtml, true, !mistake.exchange.differs(),
-                              mistakesBody_),
-                    row, 4);
+    const auto cell = [&](const QString& html, bool monospace, bool muted, int col) {
+      grid->addWidget(cellLabel(html, monospace, muted, body), row, col);
+    };
+    cell(formatDuration(mistake.utcInSeconds).toHtmlEscaped(), false, true, 0);
+    cell(markedHtml(mistake.callsign.logged, loggedMarkStyle(), true), true, callRight, 1);
+    cell(markedHtml(mistake.exchange.logged, loggedMarkStyle(), true), true, exchangeRight, 2);
+    cell(markedHtml(mistake.callsign.correct, sentMarkStyle(), false), true, callRight, 3);
+    cell(markedHtml(mistake.exchange.correct, sentMarkStyle(), false), true, exchangeRight, 4);
   }
   grid->setColumnStretch(2, 1);
   grid->setColumnStretch(4, 1);
-  grid->setRowStretch(int(state.mistakes.size()) + 1, 1);
-  mistakesArea_->setWidget(mistakesBody_);
-  setExpanded(expanded_ && mistakesToggle_->isEnabled());
+  grid->setRowStretch(int(mistakes.size()) + 1, 1);
+  return body;
 }
 
 void TrainingReviewOverlay::setExpanded(bool expanded) {
@@ -365,11 +357,16 @@ void TrainingReviewOverlay::setExpanded(bool expanded) {
   if (expanded && mistakesBody_) {
     mistakesBody_->adjustSize();
     const int wanted = mistakesBody_->sizeHint().height() + 2;
-    int room = kMistakesMaxHeight;
-    if (height() > 0) room = std::min(room, std::max(80, height() - 2 * 24 - 470));
-    mistakesArea_->setFixedHeight(std::min(wanted, std::max(room, 80)));
+    mistakesArea_->setFixedHeight(std::min(wanted, mistakesRoom()));
   }
   placeCard();
+}
+
+int TrainingReviewOverlay::mistakesRoom() const {
+  if (height() <= 0) return kMistakesMaxHeight;
+  const int room =
+      height() - 2 * theme::metrics::kOverlayMargin - kCardHeightWithoutMistakes;
+  return std::clamp(room, kMistakesMinHeight, kMistakesMaxHeight);
 }
 
 void TrainingReviewOverlay::replay() {
@@ -383,7 +380,8 @@ void TrainingReviewOverlay::replay() {
 }
 
 void TrainingReviewOverlay::placeCard() {
-  const int width = std::min(kCardMaxWidth, std::max(0, this->width() - 2 * 24));
+  const int width =
+      std::min(kCardMaxWidth, std::max(0, this->width() - 2 * theme::metrics::kOverlayMargin));
   card_->setFixedWidth(width > 0 ? width : kCardMaxWidth);
   card_->layout()->activate();
   card_->adjustSize();

@@ -4,10 +4,8 @@
 // click until the card is closed; Escape closes it too.
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QWidget>
-#include <utility>
 
 #include "common/scheduler.h"
 #include "ui/review/training_review_cubit.h"
@@ -17,6 +15,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace voxpile {
 
@@ -31,21 +30,15 @@ class TrainingReviewOverlay : public QWidget {
   static constexpr int kCardMaxWidth = 510;
   static constexpr int kCardPadding = 24;
   static constexpr int kStatWidth = 125;
+  // Between statistics blocks, across and down.
+  static constexpr int kStatSpacing = 24;
+  static constexpr int kStatLineSpacing = 12;
   static constexpr int kMistakesMaxHeight = 196;
-
-  // One line of the mistakes list, as shown.
-  struct MistakeLine {
-    QString time;
-    QString loggedCall;
-    QString loggedExchange;
-    QString sentCall;
-    QString sentExchange;
-    // The rich texts of the four cells, with the differing characters marked.
-    QString loggedCallHtml;
-    QString loggedExchangeHtml;
-    QString sentCallHtml;
-    QString sentExchangeHtml;
-  };
+  // The open mistakes list never gets lower than this, however low the window.
+  static constexpr int kMistakesMinHeight = 80;
+  // The card's height without the mistakes list: what the list leaves room for when the window
+  // is low, so that the whole card stays in view.
+  static constexpr int kCardHeightWithoutMistakes = 470;
 
   // `exporter` may be null (no export offered). Everything given must outlive the overlay.
   TrainingReviewOverlay(TrainingReviewCubit& cubit, AppSettings& settings,
@@ -56,8 +49,6 @@ class TrainingReviewOverlay : public QWidget {
   // The end-reason line, or empty when none is shown.
   QString endReasonText() const;
   QString subtitleText() const;
-  // Caption and value of each statistics block, in display order.
-  QList<std::pair<QString, QString>> statistics() const;
   QString practiceSeedText() const;
   QPushButton* replayButton() const { return replay_; }
   QPushButton* closeButton() const { return close_; }
@@ -67,7 +58,6 @@ class TrainingReviewOverlay : public QWidget {
   // "Every contact was right." when a session without mistakes is shown, else empty.
   QString noMistakesText() const;
   bool mistakesExpanded() const { return expanded_; }
-  QList<MistakeLine> mistakeLines() const { return lines_; }
 
  signals:
   // A replay was arranged; `notice` is the text shown in the snack bar.
@@ -82,9 +72,19 @@ class TrainingReviewOverlay : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // The card and its column, then what goes into the column, top to bottom.
+  QVBoxLayout* buildCard();
+  void buildSummary(QVBoxLayout& column);
+  void buildMistakes(QVBoxLayout& column);
+  void buildActions(QVBoxLayout& column);
+
   void onStateChanged(const TrainingReviewState& state);
   void showReview(const TrainingRunReview& review);
   void showMistakes(const TrainingReviewState& state);
+  // The list of `mistakes`: time, then what was logged beside what the station sent.
+  QWidget* mistakeList(const QList<ReviewMistake>& mistakes);
+  // How high the open list may be in a window this high.
+  int mistakesRoom() const;
   void setExpanded(bool expanded);
   void replay();
   void placeCard();
@@ -94,23 +94,21 @@ class TrainingReviewOverlay : public QWidget {
   SessionLogExporter* exporter_;
   Scheduler& scheduler_;
 
-  QWidget* card_;
-  QLabel* endReason_;
-  QLabel* subtitle_;
-  QWidget* statsBox_;
-  QGridLayout* statsGrid_;
-  QLabel* seed_;
-  QPushButton* mistakesToggle_;
-  QLabel* noMistakes_;
-  QScrollArea* mistakesArea_;
+  QWidget* card_ = nullptr;
+  QLabel* endReason_ = nullptr;
+  QLabel* subtitle_ = nullptr;
+  QWidget* statsBox_ = nullptr;
+  QGridLayout* statsGrid_ = nullptr;
+  QLabel* seed_ = nullptr;
+  QPushButton* mistakesToggle_ = nullptr;
+  QLabel* noMistakes_ = nullptr;
+  QScrollArea* mistakesArea_ = nullptr;
   QWidget* mistakesBody_ = nullptr;
-  QPushButton* export_;
-  QMenu* exportMenu_;
-  QPushButton* replay_;
-  QPushButton* close_;
+  QPushButton* export_ = nullptr;
+  QMenu* exportMenu_ = nullptr;
+  QPushButton* replay_ = nullptr;
+  QPushButton* close_ = nullptr;
 
-  QList<std::pair<QString, QString>> stats_;
-  QList<MistakeLine> lines_;
   qsizetype mistakeCount_ = 0;
   bool expanded_ = false;
   // The run whose review is on show, to keep the list open while only its mistakes arrive.

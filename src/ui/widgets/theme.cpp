@@ -148,8 +148,11 @@ QLabel[textStyle="headlineSmall"] { @headlineSmall }
 QLabel[textStyle="titleLarge"] { @titleLarge }
 QLabel[textStyle="titleMedium"] { @titleMedium }
 QLabel[textStyle="titleSmall"] { @titleSmall }
+QLabel[textStyle="bodyMedium"] { @bodyMedium }
 QLabel[textStyle="bodySmall"] { @bodySmall color: @onSurfaceVariant; }
 QLabel[textStyle="labelLarge"] { @labelLarge }
+QLabel[colorRole="primary"] { color: @primary; }
+QLabel[colorRole="onSurfaceVariant"] { color: @onSurfaceVariant; }
 
 QPushButton { @labelLarge min-height: 40px; padding: 0 24px; border-radius: 20px;
   background: transparent; color: @primary; border: 1px solid @outline; }
@@ -206,6 +209,18 @@ QMenu::item:selected { background: @secondaryContainer; color: @onSecondaryConta
 
 QFrame[card="true"] { background: @surfaceContainer; border: 1px solid @outlineVariant;
   border-radius: 12px; }
+QFrame#divider { background: @outlineVariant; border: none; }
+
+QLabel#reviewEndReason { padding-top: 4px; }
+QLabel#statValue { font-size: 20px; font-weight: 600; }
+QPushButton#mistakesToggle { padding: 0 8px; }
+QScrollArea#mistakesList { background: @surfaceContainer; border: 1px solid @outlineVariant;
+  border-radius: 8px; }
+QScrollArea#mistakesList > QWidget > QWidget { background: transparent; }
+
+QScrollArea#pastSessionsList, QWidget#pastSessionsBody { background: transparent; }
+QLabel#pastSessionTitle { font-size: 16px; }
+QPushButton#rowExport { min-height: 36px; padding: 0; border: none; border-radius: 18px; }
 )");
   const std::pair<const char*, QString> values[] = {
       {"@onPrimaryContainer", css(kOnPrimaryContainer)},
@@ -232,6 +247,7 @@ QFrame[card="true"] { background: @surfaceContainer; border: 1px solid @outlineV
       {"@titleLarge", css(TextStyle::TitleLarge)},
       {"@titleMedium", css(TextStyle::TitleMedium)},
       {"@titleSmall", css(TextStyle::TitleSmall)},
+      {"@bodyMedium", css(TextStyle::BodyMedium)},
       {"@bodySmall", css(TextStyle::BodySmall)},
       {"@labelLarge", css(TextStyle::LabelLarge)},
   };

@@ -32,6 +32,12 @@ inline const QColor kOutline{0x74, 0x77, 0x7F};
 inline const QColor kOutlineVariant{0xC4, 0xC6, 0xD0};
 inline const QColor kScrim{0x00, 0x00, 0x00};
 
+// Distances shared by the screens, in device-independent pixels.
+namespace metrics {
+// The least room between a card laid over a screen (the session review) and the window's edges.
+inline constexpr int kOverlayMargin = 24;
+}  // namespace metrics
+
 // Type scale, in device-independent pixels.
 enum class TextStyle {
   HeadlineSmall,  // 24
@@ -61,6 +67,9 @@ QString monospaceFamily();
 // The palette of the colour roles.
 QPalette palette();
 // The style sheet that gives every widget kind its look from the colour roles and type scale.
+// Labels take a text style from their "textStyle" property ("headlineSmall", "bodyMedium", ...)
+// and a colour role from "colorRole" ("primary", "onSurfaceVariant"); single widgets are styled
+// by their object names.
 QString styleSheet();
 // Sets palette, interface font and style sheet on the application.
 void apply(QApplication& app);

@@ -5,9 +5,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include "ui/frame/main_page.h"
 #include "ui/review/review_fixture.h"
@@ -17,6 +21,59 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 using Stats = QList<std::pair<QString, QString>>;
+
+// Caption and value of each statistics block on the card, in reading order.
+Stats shownStatistics(const TrainingReviewOverlay& overlay) {
+  Stats shown;
+  const auto* box = overlay.card()->findChild<QWidget*>(u"reviewStats"_s);
+  if (box == nullptr) {
+    ADD_FAILURE() << "no statistics on the card";
+    return shown;
+  }
+  for (int i = 0; i < box->layout()->count(); ++i) {
+    const QWidget* block = box->layout()->itemAt(i)->widget();
+    const auto* caption = block->findChild<QLabel*>(u"statCaption"_s);
+    const auto* value = block->findChild<QLabel*>(u"statValue"_s);
+    if (caption == nullptr || value == nullptr) {
+      ADD_FAILURE() << "a statistics block without caption or value";
+      continue;
+    }
+    shown.append({caption->text(), value->text()});
+  }
+  return shown;
+}
+
+// The cells of each line of the mistakes list, left to right: time, the call and exchange
+// logged, the call and exchange the station sent.
+QList<QList<QLabel*>> shownMistakes(const TrainingReviewOverlay& overlay) {
+  QList<QList<QLabel*>> lines;
+  const auto* list = overlay.card()->findChild<QScrollArea*>(u"mistakesList"_s);
+  const auto* grid = list && list->widget() ? qobject_cast<QGridLayout*>(list->widget()->layout())
+                                            : nullptr;
+  if (grid == nullptr) {
+    ADD_FAILURE() << "no mistakes list";
+    return lines;
+  }
+  // Row 0 holds the column headers.
+  for (int row = 1; row < grid->rowCount(); ++row) {
+    QList<QLabel*> cells;
+    for (int column = 0; column < 5; ++column) {
+      const QLayoutItem* item = grid->itemAtPosition(row, column);
+      if (auto* cell = item ? qobject_cast<QLabel*>(item->widget()) : nullptr) cells.append(cell);
+    }
+    if (!cells.isEmpty()) lines.append(cells);
+  }
+  return lines;
+}
+
+QString plainText(const QLabel* cell) {
+  return QTextDocumentFragment::fromHtml(cell->text()).toPlainText();
+}
+
+QColor textColour(QLabel* cell) {
+  cell->ensurePolished();
+  return cell->palette().color(cell->foregroundRole());
+}
 
 class TrainingReviewOverlayTest : public ::testing::Test {
  protected:
@@ -50,7 +107,7 @@ TEST_F(TrainingReviewOverlayTest, HiddenUntilAReviewArrivesThenShowsItsStatistic
   EXPECT_EQ(overlay->endReasonText(), QString());
   EXPECT_EQ(overlay->subtitleText(), u"CQ WPX · run · advanced"_s);
   // 10 contacts in 15 minutes: 40 an hour. No duplicates, so no "Duplicates" block.
-  EXPECT_EQ(overlay->statistics(),
+  EXPECT_EQ(shownStatistics(*overlay),
             (Stats{{u"QSOs"_s, u"10"_s},
                    {u"Accuracy"_s, u"80.0%"_s},
                    {u"Rate"_s, u"40.0/h"_s},
@@ -81,7 +138,7 @@ TEST_F(TrainingReviewOverlayTest, DuplicatesEndReasonsAndAnEmptySession) {
   show(ReviewFixture::review(u"run-b"_s, 12, 12, 2, u"callsign_pool_exhausted"_s));
   EXPECT_EQ(overlay->endReasonText(),
             u"Training completed. All available stations have been used."_s);
-  const Stats stats = overlay->statistics();
+  const Stats stats = shownStatistics(*overlay);
   ASSERT_GE(stats.size(), 3);
   EXPECT_EQ(stats[0].first, u"QSOs"_s);
   EXPECT_EQ(stats[1], (std::pair{u"Duplicates"_s, u"2"_s}));
@@ -90,8 +147,8 @@ TEST_F(TrainingReviewOverlayTest, DuplicatesEndReasonsAndAnEmptySession) {
   // A newer review replaces the one on show.
   show(ReviewFixture::review(u"run-c"_s, 0, 0, 0, u"replay_completed"_s));
   EXPECT_EQ(overlay->endReasonText(), u"Replay completed. All recorded answers have been replayed."_s);
-  EXPECT_EQ(overlay->statistics().value(0), (std::pair{u"QSOs"_s, u"0"_s}));
-  EXPECT_EQ(overlay->statistics().value(1), (std::pair{u"Accuracy"_s, u"0.0%"_s}));
+  EXPECT_EQ(shownStatistics(*overlay).value(0), (std::pair{u"QSOs"_s, u"0"_s}));
+  EXPECT_EQ(shownStatistics(*overlay).value(1), (std::pair{u"Accuracy"_s, u"0.0%"_s}));
   // Nothing to list for a session without contacts.
   EXPECT_FALSE(overlay->mistakesButton()->isVisibleTo(overlay));
   EXPECT_EQ(overlay->noMistakesText(), QString());
@@ -138,22 +195,32 @@ TEST_F(TrainingReviewOverlayTest, ShowMistakesListsWhatWasLoggedBesideWhatWasSen
   EXPECT_TRUE(overlay->mistakesExpanded());
   EXPECT_TRUE(toggle->text().endsWith(u"Hide mistakes (2)"_s));
 
-  const QList<TrainingReviewOverlay::MistakeLine> lines = overlay->mistakeLines();
+  const QList<QList<QLabel*>> lines = shownMistakes(*overlay);
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(lines[0].time, u"00:00:12"_s);
-  EXPECT_EQ(lines[0].loggedCall, u"K2XY"_s);
-  EXPECT_EQ(lines[0].sentCall, u"K2XX"_s);
-  EXPECT_EQ(lines[0].loggedExchange, u"015"_s);
+  ASSERT_EQ(lines[0].size(), 5);
+  ASSERT_EQ(lines[1].size(), 5);
+  const auto texts = [](const QList<QLabel*>& cells) {
+    QStringList shown;
+    for (const QLabel* cell : cells) shown.append(plainText(cell));
+    return shown;
+  };
+  EXPECT_EQ(texts(lines[0]),
+            (QStringList{u"00:00:12"_s, u"K2XY"_s, u"015"_s, u"K2XX"_s, u"015"_s}));
+  EXPECT_EQ(texts(lines[1]),
+            (QStringList{u"00:01:15"_s, u"DL1ABC"_s, u"12"_s, u"DL1ABC"_s, u"21"_s}));
   // Only the wrong letter is set off, in the error colour on the logged side.
-  EXPECT_TRUE(lines[0].loggedCallHtml.startsWith(u"K2X<span"_s)) << lines[0].loggedCallHtml.toStdString();
-  EXPECT_TRUE(lines[0].loggedCallHtml.contains(theme::css(theme::kError)));
-  EXPECT_TRUE(lines[0].loggedCallHtml.endsWith(u">Y</span>"_s));
-  EXPECT_TRUE(lines[0].sentCallHtml.endsWith(u">X</span>"_s));
-  EXPECT_FALSE(lines[0].loggedExchangeHtml.contains(u"<span"_s));
-  EXPECT_EQ(lines[1].time, u"00:01:15"_s);
-  EXPECT_EQ(lines[1].loggedExchange, u"12"_s);
-  EXPECT_EQ(lines[1].sentExchange, u"21"_s);
-  EXPECT_FALSE(lines[1].loggedCallHtml.contains(u"<span"_s));
+  const QString loggedCall = lines[0][1]->text();
+  EXPECT_TRUE(loggedCall.startsWith(u"K2X<span"_s)) << loggedCall.toStdString();
+  EXPECT_TRUE(loggedCall.contains(theme::css(theme::kError)));
+  EXPECT_TRUE(loggedCall.endsWith(u">Y</span>"_s));
+  EXPECT_TRUE(lines[0][3]->text().endsWith(u">X</span>"_s));
+  EXPECT_FALSE(lines[0][2]->text().contains(u"<span"_s));
+  EXPECT_FALSE(lines[1][1]->text().contains(u"<span"_s));
+  // What was right is muted; what was wrong stands out.
+  EXPECT_EQ(textColour(lines[0][1]), theme::kOnSurface);
+  EXPECT_EQ(textColour(lines[0][2]), theme::kOnSurfaceVariant);
+  EXPECT_EQ(textColour(lines[1][1]), theme::kOnSurfaceVariant);
+  EXPECT_EQ(textColour(lines[1][4]), theme::kOnSurface);
 
   ReviewFixture::screenshot(window, u"review_overlay_mistakes.png"_s);
 }
@@ -234,7 +301,7 @@ TEST_F(TrainingReviewOverlayTest, ShowsTheReviewTheSessionOwnerPublishesWhenASes
   ASSERT_TRUE(f.settle([&] { return overlay->isVisible(); }));
   ASSERT_TRUE(cubit.state().review.has_value());
   EXPECT_EQ(cubit.state().review->metadata().runId(), runId);
-  EXPECT_EQ(overlay->statistics().value(0), (std::pair{u"QSOs"_s, u"0"_s}));
+  EXPECT_EQ(shownStatistics(*overlay).value(0), (std::pair{u"QSOs"_s, u"0"_s}));
   // The review was stored in the history too.
   EXPECT_EQ(sessionHistory(f.s.settings).value(0).metadata().runId(), runId);
   f.s.player.stopPlay();
