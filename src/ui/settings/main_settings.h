@@ -40,7 +40,6 @@ class MainSettings : public QScrollArea {
   ~MainSettings() override;
 
   MainSettingsCubit& cubit() const { return *running_; }
-  ContestSettingCubit& contestCubit() const { return *contest_; }
   // The cards, top to bottom: "Contest", "Station", "Options", "Diagnostics".
   QList<SettingItem*> cards() const;
   detail::ContestSettings& contestSettings() const { return *contestCard_; }

@@ -2,11 +2,7 @@
 
 #include "common/fire_and_forget.h"
 #include "contest_run/contest_manager.h"
-#include "contest_type/contest_definition.h"
-#include "contest_type/contest_registry.h"
-#include "contest_type/station_exchange.h"
-#include "contest_type/station_exchange_settings.h"
-#include "settings/app_settings.h"
+#include "contest_type/session_settings_check.h"
 #include "ui/widgets/theme.h"
 
 namespace voxpile {
@@ -27,8 +23,8 @@ RunBtnCubit::RunBtnCubit(ContestManager& manager, AppSettings& settings, const D
 }
 
 void RunBtnCubit::toggleContestRunning() {
-  if (const QString message = checkSettingComplete(); !message.isEmpty()) {
-    if (showError_) showError_(message, kErrorToastMs);
+  if (const std::optional<QString> problem = sessionSettingsProblem(settings_, dxcc_)) {
+    if (showError_) showError_(*problem, kErrorToastMs);
     return;
   }
   if (running_) {
@@ -36,18 +32,6 @@ void RunBtnCubit::toggleContestRunning() {
   } else {
     fireAndForget(manager_.startContest(), QStringLiteral("ui.runButton"));
   }
-}
-
-QString RunBtnCubit::checkSettingComplete() const {
-  const QString callsign = settings_.stationCallsign();
-  if (callsign.isEmpty()) return QStringLiteral("Please set station callsign");
-  if (settings_.contestDuration() < 1) {
-    return QStringLiteral("Duration must be set and greater than 0");
-  }
-  const ContestDefinition& definition = ContestRegistry::byId(settings_.contestId());
-  const MyExchangePlan plan = definition.myExchangePlan(dxcc_, callsign);
-  const StationExchangeConfig config = stationExchangeConfig(settings_, definition.id());
-  return validateStationExchange(config, dxcc_, plan, callsign).value_or(QString());
 }
 
 RunBtn::RunBtn(ContestManager& manager, AppSettings& settings, const DxccManager& dxcc,

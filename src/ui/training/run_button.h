@@ -1,4 +1,4 @@
-// The RUN / STOP button of the training screen, and the check that the settings allow a session.
+// The RUN / STOP button of the training screen.
 #pragma once
 
 #include <QObject>
@@ -28,12 +28,10 @@ class RunBtnCubit : public QObject {
 
   bool state() const { return running_; }
 
-  // Checks the settings first: with a message, shows it as an error toast and does nothing else.
+  // Checks the settings first: with a problem, shows it as an error toast and does nothing else.
   // Otherwise stops the running session or starts one, without waiting; the state changes only
   // when the session owner reports it.
   void toggleContestRunning();
-  // The first problem of the settings for a session, or the empty text.
-  QString checkSettingComplete() const;
 
  signals:
   void changed(bool running);
