@@ -1,4 +1,4 @@
-// Whether a session runs, for the RUN / STOP button, and the check that the settings allow one.
+// Whether a session runs, for the RUN / STOP button, which checks the settings before it starts one.
 #pragma once
 
 #include <QObject>
