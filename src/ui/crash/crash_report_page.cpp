@@ -83,7 +83,8 @@ CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
   canvas->setObjectName(QStringLiteral("page"));
   canvas->setAttribute(Qt::WA_StyledBackground);
   auto* centring = new QHBoxLayout(canvas);
-  centring->setContentsMargins(32, 32, 32, 32);
+  const int margin = theme::metrics::kPageMargin;
+  centring->setContentsMargins(margin, margin, margin, margin);
   auto* content = new QWidget(canvas);
   content->setMaximumWidth(kMaxContentWidth);
   centring->addWidget(content);
@@ -94,14 +95,14 @@ CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
   column->setSpacing(0);
   column->addStretch(1);
   column->addWidget(new ErrorIcon(content), 0, Qt::AlignHCenter);
-  column->addSpacing(16);
+  column->addSpacing(theme::metrics::kSpacingLarge);
 
   auto* title = new QLabel(QStringLiteral("Voxpile hit an unexpected error"), content);
   title->setProperty("textStyle", QStringLiteral("titleLarge"));
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
   column->addWidget(title);
-  column->addSpacing(8);
+  column->addSpacing(theme::metrics::kSpacingSmall);
 
   auto* explanation = new QLabel(
       QStringLiteral("The current run may have been interrupted. Export the logs or copy the "
@@ -111,14 +112,13 @@ CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
   explanation->setAlignment(Qt::AlignCenter);
   explanation->setWordWrap(true);
   column->addWidget(explanation);
-  column->addSpacing(24);
+  column->addSpacing(theme::metrics::kSpacingExtraLarge);
 
   auto* box = new QFrame(content);
   box->setObjectName(QStringLiteral("crashErrorBox"));
-  box->setStyleSheet(QStringLiteral("QFrame#crashErrorBox { background: %1; border-radius: 8px; }")
-                         .arg(theme::css(theme::kSurfaceContainerHighest)));
   auto* boxLayout = new QVBoxLayout(box);
-  boxLayout->setContentsMargins(12, 12, 12, 12);
+  const int padding = theme::metrics::kSpacingMedium;
+  boxLayout->setContentsMargins(padding, padding, padding, padding);
   error_ = new QLabel(box);
   // The error comes from anywhere: it is shown as it stands, never as markup.
   error_->setTextFormat(Qt::PlainText);
@@ -129,10 +129,10 @@ CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
   error_->setAccessibleName(QStringLiteral("Error text"));
   boxLayout->addWidget(error_);
   column->addWidget(box);
-  column->addSpacing(24);
+  column->addSpacing(theme::metrics::kSpacingExtraLarge);
 
   auto* buttonRow = new QWidget(content);
-  auto* buttons = new FlowLayout(12, buttonRow);
+  auto* buttons = new FlowLayout(theme::metrics::kSpacingMedium, buttonRow);
   if (canSendReport) {
     send_ = makeButton(QStringLiteral("Send report"), "filled", buttonRow);
     send_->setIcon(glyphIcon(Glyph::Upload, theme::kOnPrimary));

@@ -14,10 +14,12 @@ namespace voxpile {
 
 namespace {
 
+constexpr int kSeedFontSize = 15;
+
 FormattedLineEdit* seedField(const QString& name, std::optional<qint64> seed) {
   auto* field = new FormattedLineEdit;
   field->setAccessibleName(name);
-  field->setFont(theme::monospaceFont(15));
+  field->setFont(theme::monospaceFont(kSeedFontSize));
   field->setFormatters(
       {std::make_shared<FilteringTextInputFormatter>(QStringLiteral("[0-9]")),
        std::make_shared<LengthLimitingTextInputFormatter>(PracticeSeedDialog::kMaxSeedDigits)});
@@ -35,7 +37,8 @@ PracticeSeedDialog::PracticeSeedDialog(AppSettings& settings, QWidget* parent)
       audio_(seedField(QStringLiteral("Audio seed"), settings.audioSeed())) {
   question_->setObjectName(QStringLiteral("questionSeed"));
   audio_->setObjectName(QStringLiteral("audioSeed"));
-  const QColor background = theme::kSurfaceContainerHigh;
+  // The fields stand on the dialog's colour, as does the scrolled content around them.
+  const FieldSurface background = FieldSurface::ContainerHigh;
   auto* questionBox = new OutlinedField(QStringLiteral("Question seed"), question_, background);
   questionBox->setHelperText(QStringLiteral("Callsigns, exchanges, pile-up, phonic"));
   auto* audioBox = new OutlinedField(QStringLiteral("Audio seed"), audio_, background);
@@ -51,19 +54,18 @@ PracticeSeedDialog::PracticeSeedDialog(AppSettings& settings, QWidget* parent)
   inner->setObjectName(QStringLiteral("seedContent"));
   auto* column = new QVBoxLayout(inner);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(4);
+  column->setSpacing(theme::metrics::kSpacingExtraSmall);
   column->addWidget(questionBox);
   column->addWidget(lockQuestion_);
-  column->addSpacing(12);
+  column->addSpacing(theme::metrics::kSpacingMedium);
   column->addWidget(audioBox);
   column->addWidget(lockAudio_);
   auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("seedScroll"));
   scroll->setWidget(inner);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#seedContent { background: %1; }")
-                            .arg(theme::css(background)));
   // As tall as its content; it scrolls only when the screen is too small for it.
   scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   content().addWidget(scroll);

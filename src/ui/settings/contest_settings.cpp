@@ -17,7 +17,7 @@ namespace voxpile::detail {
 
 namespace {
 
-constexpr int kSpacing = 12;
+constexpr int kSpacing = theme::metrics::kSpacingMedium;
 constexpr int kStationFontSize = 16;
 
 QVBoxLayout* stack(QWidget* parent) {
@@ -46,9 +46,9 @@ ContestSettings::ContestSettings(ContestSettingCubit& cubit, QWidget* parent)
 
   QVBoxLayout* column = stack(this);
   column->addWidget(
-      new OutlinedField(QStringLiteral("Name"), name_, theme::kSurfaceContainerHighest, this));
+      new OutlinedField(QStringLiteral("Name"), name_, FieldSurface::ContainerHighest, this));
   column->addWidget(new OutlinedField(QStringLiteral("Exchange"), exchange_,
-                                      theme::kSurfaceContainerHighest, this));
+                                      FieldSurface::ContainerHighest, this));
 
   connect(name_, &QComboBox::activated, this,
           [this](int index) { cubit_.changeContest(name_->itemData(index).toString()); });
@@ -94,7 +94,7 @@ StationExchangeFieldInput::StationExchangeFieldInput(const QString& contestId,
   edit_->setText(resolvedValue());
   markLocked(edit_);
 
-  outlined_ = new OutlinedField(field_.label(), edit_, theme::kSurfaceContainerHighest, this);
+  outlined_ = new OutlinedField(field_.label(), edit_, FieldSurface::ContainerHighest, this);
   showHelper();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +163,7 @@ StationSettings::StationSettings(ContestSettingCubit& contest, StationCallsignCu
 
   QVBoxLayout* column = stack(this);
   column->addWidget(new OutlinedField(QStringLiteral("Callsign"), callsign_,
-                                      theme::kSurfaceContainerHighest, this));
+                                      FieldSurface::ContainerHighest, this));
   stack(inputsBox_);
   column->addWidget(inputsBox_);
 

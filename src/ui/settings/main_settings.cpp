@@ -10,7 +10,6 @@
 #include "ui/settings/options_setting.h"
 #include "ui/settings/setting_item.h"
 #include "ui/widgets/settings_controls.h"
-#include "ui/widgets/theme.h"
 
 namespace voxpile {
 
@@ -31,12 +30,8 @@ MainSettings::MainSettings(AppSettings& settings, SettingsStore& store, ContestM
 
   auto* column = new QWidget;
   column->setObjectName(QStringLiteral("mainSettingsColumn"));
-  // The cards stand on the page's colour, painted here so that scrolling only moves pixels;
-  // outlined fields lie on their card's colour.
-  setStyleSheet(QStringLiteral("QScrollArea#mainSettings, QWidget#mainSettingsColumn {"
-                               " background: %1; }"
-                               "QLineEdit, QComboBox { background: transparent; }")
-                    .arg(theme::css(theme::kSurface)));
+  // The cards stand on the page's colour, painted here (by the style sheet) so that scrolling only
+  // moves pixels; outlined fields lie on their card's colour.
   column->setAttribute(Qt::WA_StyledBackground);
 
   contestCard_ = new detail::ContestSettings(*contest_);

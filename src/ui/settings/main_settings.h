@@ -7,6 +7,7 @@
 #include <QScrollArea>
 
 #include "ui/widgets/settings_hooks.h"
+#include "ui/widgets/theme.h"
 
 namespace voxpile {
 
@@ -31,7 +32,7 @@ class MainSettings : public QScrollArea {
 
  public:
   static constexpr int kWidth = 370;
-  static constexpr int kCardSpacing = 12;
+  static constexpr int kCardSpacing = theme::metrics::kSpacingMedium;
 
   // `settings` works over `store`; the services must outlive the column.
   MainSettings(AppSettings& settings, SettingsStore& store, ContestManager& manager,

@@ -143,14 +143,15 @@ void OptionsCubit::setState(const Options& options) {
 
 namespace {
 
-constexpr int kSpacing = 12;
+constexpr int kSpacing = theme::metrics::kSpacingMedium;
+constexpr int kIconSize = 20;
 
+// A text button of the card, lined up at the left by the style sheet.
 QPushButton* textButton(SettingIcon icon, const QString& text, QWidget* parent) {
   auto* button = new QPushButton(settingIcon(icon, theme::kPrimary), text, parent);
   button->setProperty("variant", QStringLiteral("text"));
-  button->setIconSize(QSize(20, 20));
+  button->setIconSize(QSize(kIconSize, kIconSize));
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; }"));
   button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   return button;
 }
@@ -166,6 +167,7 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
       difficulty_(new Dropdown),
       phonic_(new Dropdown),
       volume_(new VolumeSlider(this)) {
+  setObjectName(QStringLiteral("optionsSetting"));
   for (const TrainingMode mode : TrainingMode::values()) mode_->addItem(mode.label(), mode.id());
   for (const TrainingDifficulty difficulty : TrainingDifficulty::values()) {
     difficulty_->addItem(difficulty.label(), difficulty.id());
@@ -196,7 +198,7 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
     markLocked(control);
   }
 
-  const QColor card = theme::kSurfaceContainerHighest;
+  const FieldSurface card = FieldSurface::ContainerHighest;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -210,9 +212,9 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
   column->addWidget(new OutlinedField(QStringLiteral("Difficulty"), difficulty_, card, this));
   column->addSpacing(kSpacing);
   column->addWidget(new OutlinedField(QStringLiteral("Phonic type"), phonic_, card, this));
-  column->addSpacing(4);
+  column->addSpacing(theme::metrics::kSpacingExtraSmall);
   column->addWidget(volume_);
-  column->addSpacing(4);
+  column->addSpacing(theme::metrics::kSpacingExtraSmall);
   for (QPushButton* button : {keys_, seed_, history_}) column->addWidget(button, 0, Qt::AlignLeft);
 
   connect(mode_, &QComboBox::activated, this, [this](int index) {

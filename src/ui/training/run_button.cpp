@@ -1,5 +1,7 @@
 #include "ui/training/run_button.h"
 
+#include <QStyle>
+
 #include "common/fire_and_forget.h"
 #include "contest_run/contest_manager.h"
 #include "contest_type/contest_definition.h"
@@ -7,7 +9,6 @@
 #include "contest_type/station_exchange.h"
 #include "contest_type/station_exchange_settings.h"
 #include "settings/app_settings.h"
-#include "ui/widgets/theme.h"
 
 namespace voxpile {
 
@@ -65,16 +66,13 @@ RunBtn::RunBtn(ContestManager& manager, AppSettings& settings, const DxccManager
 
 void RunBtn::render(bool running) {
   setText(running ? QStringLiteral("STOP") : QStringLiteral("RUN"));
-  const QColor background = running ? theme::kError : theme::kPrimary;
-  const QColor text = running ? theme::kOnError : theme::kOnPrimary;
-  setStyleSheet(QStringLiteral("QPushButton#runButton { background: %1; color: %2; border: none;"
-                               " border-radius: 16px; min-height: %6px; max-height: %6px; %3 }"
-                               "QPushButton#runButton:hover { background: %4; }"
-                               "QPushButton#runButton:pressed { background: %5; }")
-                    .arg(theme::css(background), theme::css(text),
-                         theme::css(theme::TextStyle::HeadlineSmall),
-                         theme::css(background.lighter(112)), theme::css(background.darker(112)))
-                    .arg(kHeight));
+  // The style sheet colours the button by this property: primary to run, error to stop.
+  const bool changed = property("running").toBool() != running;
+  setProperty("running", running);
+  if (changed) {
+    style()->unpolish(this);
+    style()->polish(this);
+  }
 }
 
 }  // namespace voxpile

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "ui/widgets/theme.h"
+
 namespace voxpile {
 
 class AppSettings;
@@ -50,7 +52,7 @@ class RunBtn : public QPushButton {
   Q_OBJECT
 
  public:
-  static constexpr int kHeight = 74;
+  static constexpr int kHeight = theme::metrics::kRunButtonHeight;
 
   RunBtn(ContestManager& manager, AppSettings& settings, const DxccManager& dxcc,
          ShowErrorToast showError, QWidget* parent = nullptr);
