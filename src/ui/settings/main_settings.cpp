@@ -4,11 +4,13 @@
 #include <QVBoxLayout>
 
 #include "settings/settings_store.h"
+#include "ui/settings/contest_setting_cubit.h"
 #include "ui/settings/contest_settings.h"
 #include "ui/settings/diagnostics_setting.h"
 #include "ui/settings/main_settings_cubit.h"
 #include "ui/settings/options_setting.h"
 #include "ui/settings/setting_item.h"
+#include "ui/settings/station_callsign_cubit.h"
 #include "ui/widgets/settings_controls.h"
 
 namespace voxpile {

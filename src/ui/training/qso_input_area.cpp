@@ -4,10 +4,9 @@
 #include <QLabel>
 
 #include "contest_run/contest_input_handler.h"
-#include "contest_run/contest_manager.h"
-#include "contest_type/contest_type.h"
-#include "ui/widgets/formatted_line_edit.h"
+#include "ui/training/contest_type_cubit.h"
 #include "ui/training/qso_operation_area_cubit.h"
+#include "ui/widgets/formatted_line_edit.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/upper_case_text_formatter.h"
 
@@ -63,17 +62,6 @@ FormattedLineEdit::Formatters exchangeFormatters(const QString& pattern) {
 }
 
 }  // namespace
-
-ContestTypeCubit::ContestTypeCubit(ContestManager& manager, QObject* parent) : QObject(parent) {
-  subscription_ = connect(&manager, &ContestManager::contestTypeStream, this,
-                          [this](const std::shared_ptr<const ContestType>& type) {
-                            if (!type) return;
-                            pattern_ = type->allowExchangeRegex();
-                            emit changed(pattern_);
-                          });
-}
-
-void ContestTypeCubit::dispose() { disconnect(subscription_); }
 
 QsoInputArea::QsoInputArea(QsoOperationAreaCubit& cubit, ContestManager& manager, QWidget* parent)
     : QFrame(parent),
