@@ -34,21 +34,33 @@ PracticeSeedDialog::PracticeSeedDialog(AppSettings& settings, QWidget* parent)
     : SettingsDialog(QStringLiteral("Practice seed"), kContentWidth, parent),
       settings_(settings),
       question_(seedField(QStringLiteral("Question seed"), settings.questionSeed())),
-      audio_(seedField(QStringLiteral("Audio seed"), settings.audioSeed())) {
+      audio_(seedField(QStringLiteral("Audio seed"), settings.audioSeed())),
+      lockQuestion_(new SwitchRow(QStringLiteral("Lock question seed"),
+                                  QStringLiteral("Reuse this seed for every session"))),
+      lockAudio_(new SwitchRow(QStringLiteral("Lock audio seed"),
+                               QStringLiteral("Reuse this audio environment every session"))) {
   question_->setObjectName(QStringLiteral("questionSeed"));
   audio_->setObjectName(QStringLiteral("audioSeed"));
+  lockQuestion_->setChecked(settings.lockQuestionSeed());
+  lockAudio_->setChecked(settings.lockAudioSeed());
+  content().addWidget(buildSeedsArea());
+
+  copy_ = addAction(QStringLiteral("Copy question seed"), ButtonKind::Text);
+  cancel_ = addAction(QStringLiteral("Cancel"), ButtonKind::Text);
+  save_ = addAction(QStringLiteral("Save"), ButtonKind::Filled);
+  connect(copy_, &QPushButton::clicked, this, &PracticeSeedDialog::copyQuestionSeed);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(save_, &QPushButton::clicked, this, &PracticeSeedDialog::save);
+  question_->setFocus();
+}
+
+QWidget* PracticeSeedDialog::buildSeedsArea() {
   // The fields stand on the dialog's colour, as does the scrolled content around them.
   const FieldSurface background = FieldSurface::ContainerHigh;
   auto* questionBox = new OutlinedField(QStringLiteral("Question seed"), question_, background);
   questionBox->setHelperText(QStringLiteral("Callsigns, exchanges, pile-up, phonic"));
   auto* audioBox = new OutlinedField(QStringLiteral("Audio seed"), audio_, background);
   audioBox->setHelperText(QStringLiteral("Noise bed, in-signal noise, QSB phase"));
-  lockQuestion_ = new SwitchRow(QStringLiteral("Lock question seed"),
-                                QStringLiteral("Reuse this seed for every session"));
-  lockAudio_ = new SwitchRow(QStringLiteral("Lock audio seed"),
-                             QStringLiteral("Reuse this audio environment every session"));
-  lockQuestion_->setChecked(settings.lockQuestionSeed());
-  lockAudio_->setChecked(settings.lockAudioSeed());
 
   auto* inner = new QWidget;
   inner->setObjectName(QStringLiteral("seedContent"));
@@ -68,15 +80,7 @@ PracticeSeedDialog::PracticeSeedDialog(AppSettings& settings, QWidget* parent)
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // As tall as its content; it scrolls only when the screen is too small for it.
   scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-  content().addWidget(scroll);
-
-  copy_ = addAction(QStringLiteral("Copy question seed"), ButtonKind::Text);
-  cancel_ = addAction(QStringLiteral("Cancel"), ButtonKind::Text);
-  save_ = addAction(QStringLiteral("Save"), ButtonKind::Filled);
-  connect(copy_, &QPushButton::clicked, this, &PracticeSeedDialog::copyQuestionSeed);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(save_, &QPushButton::clicked, this, &PracticeSeedDialog::save);
-  question_->setFocus();
+  return scroll;
 }
 
 std::optional<qint64> PracticeSeedDialog::parseSeed(const QString& text) {

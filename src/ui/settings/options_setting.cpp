@@ -38,6 +38,20 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
       phonic_(new Dropdown),
       volume_(new VolumeSlider(this)) {
   setObjectName(QStringLiteral("optionsSetting"));
+  setUpFields();
+  createButtons();
+  for (QWidget* control : {static_cast<QWidget*>(mode_), static_cast<QWidget*>(duration_),
+                           static_cast<QWidget*>(difficulty_), static_cast<QWidget*>(phonic_),
+                           static_cast<QWidget*>(volume_), static_cast<QWidget*>(keys_),
+                           static_cast<QWidget*>(seed_)}) {
+    markLocked(control);
+  }
+  layOut();
+  connectControls();
+  show(cubit_->state());
+}
+
+void OptionsSetting::setUpFields() {
   for (const TrainingMode mode : TrainingMode::values()) mode_->addItem(mode.label(), mode.id());
   for (const TrainingDifficulty difficulty : TrainingDifficulty::values()) {
     difficulty_->addItem(difficulty.label(), difficulty.id());
@@ -54,20 +68,18 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
       {std::make_shared<FilteringTextInputFormatter>(QStringLiteral("[0-9]"))});
   duration_->setInputMethodHints(Qt::ImhDigitsOnly);
   volume_->setObjectName(QStringLiteral("volume"));
+}
 
+void OptionsSetting::createButtons() {
   keys_ = textButton(SettingIcon::Keyboard, QStringLiteral("Customize function keys"), this);
   seed_ = textButton(SettingIcon::Dice, practiceSeedText(settings_), this);
   history_ = textButton(SettingIcon::History, QStringLiteral("Review past sessions"), this);
   keys_->setObjectName(QStringLiteral("keyBindingsButton"));
   seed_->setObjectName(QStringLiteral("practiceSeedButton"));
   history_->setObjectName(QStringLiteral("pastSessionsButton"));
-  for (QWidget* control : {static_cast<QWidget*>(mode_), static_cast<QWidget*>(duration_),
-                           static_cast<QWidget*>(difficulty_), static_cast<QWidget*>(phonic_),
-                           static_cast<QWidget*>(volume_), static_cast<QWidget*>(keys_),
-                           static_cast<QWidget*>(seed_)}) {
-    markLocked(control);
-  }
+}
 
+void OptionsSetting::layOut() {
   const FieldSurface card = FieldSurface::ContainerHighest;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +98,9 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
   column->addWidget(volume_);
   column->addSpacing(theme::metrics::kSpacingExtraSmall);
   for (QPushButton* button : {keys_, seed_, history_}) column->addWidget(button, 0, Qt::AlignLeft);
+}
 
+void OptionsSetting::connectControls() {
   connect(mode_, &QComboBox::activated, this, [this](int index) {
     cubit_->setMode(TrainingMode::fromId(mode_->itemData(index).toString()));
   });
@@ -102,7 +116,6 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
   connect(keys_, &QPushButton::clicked, this, [this] { openKeyBindingsDialog(); });
   connect(seed_, &QPushButton::clicked, this, [this] { openPracticeSeedDialog(); });
   connect(history_, &QPushButton::clicked, this, &OptionsSetting::pastSessionsRequested);
-  show(cubit_->state());
 }
 
 QString OptionsSetting::practiceSeedText(const AppSettings& settings) {

@@ -51,6 +51,12 @@ class OptionsSetting : public QWidget {
   void pastSessionsRequested();
 
  private:
+  // The choices of the dropdowns and the duration field's rules.
+  void setUpFields();
+  // "Customize function keys", "Practice seed" and "Review past sessions".
+  void createButtons();
+  void layOut();
+  void connectControls();
   void show(const detail::Options& options);
 
   AppSettings& settings_;
