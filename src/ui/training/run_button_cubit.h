@@ -28,9 +28,8 @@ class RunBtnCubit : public QObject {
   bool state() const { return running_; }
 
   // Checks the settings first (sessionSettingsProblem): with a problem, shows it as an error toast
-  // and does nothing else.
-  // Otherwise stops the running session or starts one, without waiting; the state changes only
-  // when the session owner reports it.
+  // and does nothing else. Otherwise stops the running session or starts one, without waiting;
+  // the state changes only when the session owner reports it.
   void toggleContestRunning();
 
  signals:

@@ -23,10 +23,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// The colour the label of `control`'s outlined field is written in.
-QColor fieldLabelColour(QWidget& control) {
+// The colour the label of `control`'s outlined field is written in, to 8 bits a channel.
+QRgb fieldLabelColour(QWidget& control) {
   auto* label = control.parentWidget()->findChild<QLabel*>(u"outlinedFieldLabel"_s);
-  return label == nullptr ? QColor() : label->palette().color(QPalette::WindowText);
+  return label == nullptr ? 0 : label->palette().color(QPalette::WindowText).rgba();
 }
 
 class MainSettingsTest : public ::testing::Test {
@@ -198,8 +198,8 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
   // The labels of the locked fields are dimmed with them.
   QColor dimmed = theme::kOnSurface;
   dimmed.setAlphaF(0.38f);
-  EXPECT_EQ(fieldLabelColour(screen.callsign()), dimmed);
-  EXPECT_EQ(fieldLabelColour(options.modeDropdown()), dimmed);
+  EXPECT_EQ(fieldLabelColour(screen.callsign()), dimmed.rgba());
+  EXPECT_EQ(fieldLabelColour(options.modeDropdown()), dimmed.rgba());
   // Typing at the locked callsign changes nothing.
   QTest::keyClicks(&screen.callsign(), u"XX"_s);
   EXPECT_EQ(screen.s.settings.stationCallsign(), u"W1AW"_s);
@@ -221,8 +221,8 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
   screen.pressStop();
   for (QWidget* widget : locked)
     EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
-  EXPECT_EQ(fieldLabelColour(screen.callsign()), theme::kOnSurfaceVariant);
-  EXPECT_EQ(fieldLabelColour(options.modeDropdown()), theme::kOnSurfaceVariant);
+  EXPECT_EQ(fieldLabelColour(screen.callsign()), theme::kOnSurfaceVariant.rgba());
+  EXPECT_EQ(fieldLabelColour(options.modeDropdown()), theme::kOnSurfaceVariant.rgba());
   EXPECT_EQ(screen.callsign().focusPolicy(), Qt::StrongFocus);
   EXPECT_EQ(screen.callsign().text(), u"W1AW"_s);
   EXPECT_EQ(contestName().currentText(), u"CQ WW"_s);
