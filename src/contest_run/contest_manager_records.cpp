@@ -14,7 +14,6 @@
 #include "settings/app_settings.h"
 #include "training/session_history.h"
 #include "training/contest_answer.h"
-#include "training/session_history.h"
 
 namespace voxpile {
 
