@@ -51,7 +51,6 @@ class ExitFlow {
 
   // Starts the forced-exit timer, then the clean-up, then quits. Later calls do nothing.
   void requestExit();
-  bool isExiting() const { return requested_; }
 
  private:
   QCoro::Task<void> run();

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "audio/audio_device.h"
 #include "app/session_save.h"
+#include "audio/audio_device.h"
 #include "common/fire_and_forget.h"
 #include "logging/app_logger.h"
 #include "logging/log_file_writer.h"
@@ -35,8 +35,9 @@ QCoro::Task<void> shutDownAudio(std::shared_ptr<MixerAudioEngine> engine) {
 MainApp::MainApp(MainAppOptions options)
     : options_(std::move(options)),
       scheduler_(options_.scheduler != nullptr ? *options_.scheduler : Scheduler::system()),
-      locator_(options_.databaseRoots ? options_.databaseRoots : DatabaseLocator::Roots(&appDataRoots),
-               &documentsPath) {
+      locator_(
+          options_.databaseRoots ? options_.databaseRoots : DatabaseLocator::Roots(&appDataRoots),
+          &documentsPath) {
   if (!options_.prepareDatabase) {
     options_.prepareDatabase = [this] { return locator_.ensureDatabaseReady(); };
   }
@@ -49,17 +50,15 @@ MainApp::MainApp(MainAppOptions options)
   if (!options_.forceExit) options_.forceExit = &terminateThisProcess;
   if (!options_.saveFileDialog) options_.saveFileDialog = systemSaveFileDialog();
 
-  scope_ = std::make_unique<AppScope>(scheduler_, options_.prepareDatabase,
-                                      std::make_shared<MixerAudioEngine>(
-                                      options_.makeAudioDevice ? options_.makeAudioDevice()
-                                                               : makeSdlAudioDevice()));
-  startup_ = std::make_unique<StartupSequence>(*scope_, options_.openSettings,
+  services_ = std::make_unique<AppServices>(
+      scheduler_, options_.prepareDatabase,
+      std::make_shared<MixerAudioEngine>(options_.makeAudioDevice ? options_.makeAudioDevice()
+                                                                  : makeSdlAudioDevice()));
+  startup_ = std::make_unique<StartupSequence>(*services_, options_.openSettings,
                                                options_.prepareDatabase);
   diagnostics_.session = options_.logSession;
   diagnostics_.saveFileDialog = options_.saveFileDialog;
   diagnostics_.dialogParent = options_.window;
-  scope_->diagnostics = {[this] { return diagnostics_.diagnosticSummary(); },
-                         [this] { return diagnostics_.exportLogArchive(); }};
   exitFlow_ = std::make_unique<ExitFlow>(
       scheduler_, options_.environment.exitHang,
       ExitFlow::Hooks{[this] { return exitSteps(); }, options_.quit, options_.forceExit});
@@ -68,10 +67,12 @@ MainApp::MainApp(MainAppOptions options)
 MainApp::~MainApp() {
   *alive_ = false;
   if (options_.window != nullptr) options_.window->removeEventFilter(this);
+  // The screens use the services below, so they go before them.
+  delete frame_.data();
 }
 
 void MainApp::start() {
-  frame_ = new AppFrame(*scope_, cubit_);
+  frame_ = new AppFrame(scheduler_);
   diagnostics_.toasts = &frame_->toasts();
   connect(frame_, &AppFrame::copyDiagnosticsRequested, this, [this](QWidget* screen) {
     fireAndForget(diagnostics_.copyDiagnosticSummary(screen), QStringLiteral("copy diagnostics"));
@@ -83,6 +84,8 @@ void MainApp::start() {
   });
   options_.window->setCentralWidget(frame_);
   options_.window->installEventFilter(this);
+  connect(&cubit_, &MainAppCubit::changed, this, &MainApp::onStartupStateChanged);
+  onStartupStateChanged(cubit_.state());
 
   // The reveal follows the first turn of the event loop with the frame in place.
   QMetaObject::invokeMethod(this, &MainApp::revealWindow, Qt::QueuedConnection);
@@ -92,6 +95,32 @@ void MainApp::start() {
     });
   }
   fireAndForget(startup_->load(cubit_), QStringLiteral("startup"));
+}
+
+void MainApp::onStartupStateChanged(const StartupState& state) {
+  if (const auto* ready = std::get_if<StartupReady>(&state)) {
+    if (session_) return;
+    session_ = std::make_unique<TrainingServices>(*services_, *ready->deps.settings);
+    frame_->showHome(homeServices(), ready->deps.warning);
+  } else if (const auto* failed = std::get_if<StartupFailed>(&state)) {
+    frame_->showFailure(failed->error);
+  }
+}
+
+HomeServices MainApp::homeServices() {
+  TrainingServices& session = *session_;
+  return HomeServices{
+      .scheduler = scheduler_,
+      .database = *services_->database,
+      .dxcc = *services_->dxccManager,
+      .settingsStore = session.settingsStore,
+      .settings = *session.appSettings,
+      .contestInputHandler = *session.contestInputHandler,
+      .contestManager = *session.contestManager,
+      .diagnostics = {[this] { return diagnostics_.diagnosticSummary(); },
+                      [this] { return diagnostics_.exportLogArchive(); }},
+      .saveFileDialog = options_.saveFileDialog,
+  };
 }
 
 void MainApp::revealWindow() {
@@ -112,7 +141,6 @@ void MainApp::revealWindow() {
   } catch (...) {
     warnWithException(u"window show failed", u"boot", /*asError=*/true);
   }
-  emit windowRevealed();
 }
 
 void MainApp::closeWindowByTestHook() {
@@ -126,17 +154,17 @@ void MainApp::closeWindowByTestHook() {
 
 QList<ExitStep> MainApp::exitSteps() {
   QList<ExitStep> steps;
-  if (HomePage* home = frame_ != nullptr ? frame_->homePage() : nullptr) {
-    HomeScope& session = home->scope();
-    AppDatabase& database = *scope_->database;
-    steps.append({QStringLiteral("session save"), kSessionSaveLimitMs, [&session, &database] {
-                    return saveRunningSession(*session.contestManager, database,
-                                              session.settingsStore);
+  if (TrainingServices* session = session_.get()) {
+    AppDatabase& database = *services_->database;
+    steps.append({QStringLiteral("session save"), kSessionSaveLimitMs, [session, &database] {
+                    return saveRunningSession(*session->contestManager, database,
+                                              session->settingsStore);
                   }});
   }
-  std::shared_ptr<MixerAudioEngine> engine = scope_->audioEngine;
+  std::shared_ptr<MixerAudioEngine> engine = services_->audioEngine;
   steps.append(QList<ExitStep>{
-      {QStringLiteral("audio deinit"), kAudioDeinitLimitMs, [engine] { return shutDownAudio(engine); }},
+      {QStringLiteral("audio deinit"), kAudioDeinitLimitMs,
+       [engine] { return shutDownAudio(engine); }},
       {QStringLiteral("log flush"), kLogFlushLimitMs, &flushLogs},
   });
   return steps;

@@ -11,8 +11,10 @@
 #include <memory>
 
 #include "app/app_environment.h"
+#include "app/app_services.h"
 #include "app/diagnostics.h"
 #include "app/exit_flow.h"
+#include "app/training_services.h"
 #include "app/startup_sequence.h"
 #include "app/window_controller.h"
 #include "audio/audio_device.h"
@@ -20,7 +22,6 @@
 #include "db/database_location.h"
 #include "logging/log_location.h"
 #include "ui/frame/app_frame.h"
-#include "ui/frame/app_scope.h"
 #include "ui/frame/main_app_cubit.h"
 
 namespace voxpile {
@@ -55,39 +56,41 @@ class MainApp : public QObject {
   static constexpr QSize kMinimumWindowSize{1024, 650};
 
   explicit MainApp(MainAppOptions options);
+  // The pages go first, then the session's services, then the process's.
   ~MainApp() override;
 
   // Builds the frame in the window, starts loading, and schedules the window reveal and the
   // test hook's timed close.
   void start();
 
-  AppScope& scope() { return *scope_; }
+  AppServices& services() { return *services_; }
+  // The session's services, made when start-up succeeds; null before and after a failure.
+  TrainingServices* session() { return session_.get(); }
   AppFrame& frame() { return *frame_; }
   MainAppCubit& cubit() { return cubit_; }
-  ExitFlow& exitFlow() { return *exitFlow_; }
   const Diagnostics& diagnostics() const { return diagnostics_; }
   // The clean-up steps an exit runs now, in order.
   QList<ExitStep> exitSteps();
-
- signals:
-  void windowRevealed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void onStartupStateChanged(const StartupState& state);
+  HomeServices homeServices();
   void revealWindow();
   void closeWindowByTestHook();
 
   MainAppOptions options_;
   Scheduler& scheduler_;
   DatabaseLocator locator_;
-  std::unique_ptr<AppScope> scope_;
+  std::unique_ptr<AppServices> services_;
+  std::unique_ptr<TrainingServices> session_;
   MainAppCubit cubit_;
   std::unique_ptr<StartupSequence> startup_;
   Diagnostics diagnostics_;
   std::unique_ptr<ExitFlow> exitFlow_;
-  AppFrame* frame_ = nullptr;
+  QPointer<AppFrame> frame_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -8,9 +8,9 @@
 
 namespace voxpile {
 
-StartupSequence::StartupSequence(AppScope& scope, OpenSettings openSettings,
+StartupSequence::StartupSequence(AppServices& services, OpenSettings openSettings,
                                  PrepareDatabase prepareDatabase)
-    : scope_(scope),
+    : services_(services),
       openSettings_(std::move(openSettings)),
       prepareDatabase_(std::move(prepareDatabase)) {}
 
@@ -35,13 +35,13 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
   BootTrace& trace = BootTrace::instance();
   QStringList warnings;
 
-  MixerAudioEngine& engine = *scope_.audioEngine;
+  MixerAudioEngine& engine = *services_.audioEngine;
   // Started now, waited for after the callsign pool.
-  QCoro::Task<void> audio = trace.step<void>(QStringLiteral("soloud_init"),
-                                             [&engine]() -> QCoro::Task<void> {
-                                               initAudio(engine);
-                                               co_return;
-                                             });
+  QCoro::Task<void> audio =
+      trace.step<void>(QStringLiteral("soloud_init"), [&engine]() -> QCoro::Task<void> {
+        initAudio(engine);
+        co_return;
+      });
 
   QCoro::Task<void> prefs =
       trace.step<void>(QStringLiteral("prefs_ready"), [this]() -> QCoro::Task<void> {
@@ -68,11 +68,11 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
   const DatabaseBootstrap bootstrap = co_await std::move(db);
   if (bootstrap.warning) warnings.append(*bootstrap.warning);
 
-  DxccManager& dxcc = *scope_.dxccManager;
+  DxccManager& dxcc = *services_.dxccManager;
   std::exception_ptr dxccFailure;
   try {
-    QCoro::Task<void> dxccStep = trace.step<void>(QStringLiteral("dxcc_loaded"),
-                                                  [&dxcc] { return dxcc.loadDxcc(); });
+    QCoro::Task<void> dxccStep =
+        trace.step<void>(QStringLiteral("dxcc_loaded"), [&dxcc] { return dxcc.loadDxcc(); });
     co_await std::move(dxccStep);
   } catch (...) {
     // Logged by the boot step; training goes on without the lookups.
@@ -80,9 +80,9 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
   }
   if (dxccFailure) warnings.append(kCallsignLookupsUnavailable);
 
-  CallsignLoader& callsigns = *scope_.callsignLoader;
-  QCoro::Task<void> callsignStep = trace.step<void>(QStringLiteral("callsign_loaded"),
-                                              [&callsigns] { return callsigns.loadCallsigns(); });
+  CallsignLoader& callsigns = *services_.callsignLoader;
+  QCoro::Task<void> callsignStep = trace.step<void>(
+      QStringLiteral("callsign_loaded"), [&callsigns] { return callsigns.loadCallsigns(); });
   co_await std::move(callsignStep);
   co_await std::move(audio);
 

@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/app_services.h"
 #include "db/database_location.h"
 #include "settings/settings_store.h"
-#include "ui/frame/app_scope.h"
 #include "ui/frame/main_app_cubit.h"
 
 namespace voxpile {
@@ -27,8 +27,9 @@ class StartupSequence {
   using OpenSettings = std::function<std::unique_ptr<SettingsStore>()>;
   using PrepareDatabase = std::function<QCoro::Task<DatabaseBootstrap>()>;
 
-  // `prepareDatabase` must be the same preparation the scope's database waits for.
-  StartupSequence(AppScope& scope, OpenSettings openSettings, PrepareDatabase prepareDatabase);
+  // `prepareDatabase` must be the same preparation the services' database waits for.
+  StartupSequence(AppServices& services, OpenSettings openSettings,
+                  PrepareDatabase prepareDatabase);
   ~StartupSequence();
 
   // Runs the steps and ends by setting `cubit` ready or failed. Never throws.
@@ -40,7 +41,7 @@ class StartupSequence {
  private:
   QCoro::Task<void> run(MainAppCubit& cubit);
 
-  AppScope& scope_;
+  AppServices& services_;
   OpenSettings openSettings_;
   PrepareDatabase prepareDatabase_;
   std::unique_ptr<SettingsStore> settings_;

@@ -70,7 +70,8 @@ class ContestManager : public QObject {
   const QList<TrainingRunEvent>& recordedAnswers() const { return recordedAnswers_; }
   void setSessionFactoryForTesting(SessionFactory factory) { sessionFactory_ = std::move(factory); }
 
-  // Session-clock seconds of up to the 6 latest unique contacts of the current run, oldest first.
+  // Session-clock seconds of the latest unique contacts of the current run (as many as the rate
+  // looks at, kQsoRateWindow), oldest first.
   QCoro::Task<QList<qint64>> recentCurrentRunQsoTimes();
 
  signals:

@@ -12,8 +12,8 @@
 #include "logging/app_logger.h"
 #include "logging/stack_trace.h"
 #include "settings/app_settings.h"
-#include "training/session_history.h"
 #include "training/contest_answer.h"
+#include "training/qso_rate.h"
 #include "training/session_history.h"
 
 namespace voxpile {
@@ -21,7 +21,6 @@ namespace voxpile {
 namespace {
 constexpr auto kCategory = u"contest";
 constexpr auto kAnswerCategory = u"contest.answer";
-constexpr qsizetype kRecentQsoCount = 6;
 }  // namespace
 
 QCoro::Task<QList<TrainingRunEvent>> ContestManager::loadEvents(QString replayRunId) {
@@ -94,7 +93,7 @@ QCoro::Task<QList<qint64>> ContestManager::recentCurrentRunQsoTimes() {
   const QList<QsoTableData> rows = co_await std::move(reading);
   const QList<QsoTableData> unique = uniqueQsos(rows);
   QList<qint64> times;
-  for (qsizetype i = std::max<qsizetype>(0, unique.size() - kRecentQsoCount); i < unique.size(); ++i) {
+  for (qsizetype i = std::max<qsizetype>(0, unique.size() - kQsoRateWindow); i < unique.size(); ++i) {
     times.append(unique[i].utcInSeconds);
   }
   co_return times;

@@ -38,18 +38,17 @@ class ContestOperationEventHandler
   // The operator's exchange for the next contact: serial number = rows this run has logged
   // (duplicates included) + 1, counted afresh on every call.
   QCoro::Task<QString> myExchange();
+
+  // The session has stopped: commands still in progress queue no more audio and send nothing.
+  void dispose() { disposed_ = true; }
+
+ private:
   // "CQ.wav" and the operator's callsign, in the operator's voice.
   QCoro::Task<QByteArray> obtainMyCqAudioData();
   // The operator's exchange for the next contact, spelled.
   QCoro::Task<QByteArray> obtainMySentExchangeAudioData();
   // `call` and the operator's exchange for the next contact, spelled.
   QCoro::Task<QByteArray> obtainHisCallAndMyExchange(QString call);
-
-  // The session has stopped: commands still in progress queue no more audio and send nothing.
-  void dispose() { disposed_ = true; }
-  bool isDisposed() const { return disposed_; }
-
- private:
   QCoro::Task<void> playAudioByOperationEvent(OperationEvent event);
   // The operator's transmission for a command, or none when the command says nothing.
   std::optional<QCoro::Task<QByteArray>> operatorAudioFor(OperationEvent event);

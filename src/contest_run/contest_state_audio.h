@@ -25,10 +25,10 @@ class ContestStateAudio {
   // Queues the audio of the arrival in `state` by way of `event` (none for the first state).
   QCoro::Task<void> playAudioByStateChange(std::shared_ptr<const SingleCallRunState> state,
                                            std::shared_ptr<const SingleCallRunEvent> event);
-  // Queues what `type` asks for, spoken for the station of DXCC entity `dxcc`.
-  QCoro::Task<void> playAudioByPlayType(AudioPlayType type, int dxcc, bool isResetAudioStream);
 
  private:
+  // Queues what `type` asks for, spoken for the station of DXCC entity `dxcc`.
+  QCoro::Task<void> playAudioByPlayType(AudioPlayType type, int dxcc, bool isResetAudioStream);
   QCoro::Task<void> playPieces(QList<VoicePiece> pieces, AddAudioOptions options);
   QCoro::Task<void> playPileup(QStringList callsigns, QString accent, bool isResetAudioStream);
   QList<VoicePiece> piecesOf(const AudioPlayType& type, int dxcc) const;

@@ -43,12 +43,9 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
                                   std::shared_ptr<const SingleCallRunEvent> event);
   // The session has stopped: the retry is cancelled and nothing more is played, logged or sent.
   void dispose();
-  bool isDisposed() const { return disposed_; }
 
  private:
   void setupRetryTimer(const SingleCallRunState& state);
-  QCoro::Task<void> playAudioByStateChange(std::shared_ptr<const SingleCallRunState> state,
-                                           std::shared_ptr<const SingleCallRunEvent> event);
   QCoro::Task<void> handleReportMyExchange(std::shared_ptr<const SingleCallRunState> state);
   // True while the session runs and the machine is still in this very state object.
   bool stillIn(const std::shared_ptr<const SingleCallRunState>& state) const;

@@ -33,11 +33,6 @@ class KeyEventHandler : public QObject {
   // Starts and stops seeing the application's keys. Both are safe to call more than once.
   void install();
   void remove();
-  bool isInstalled() const { return installed_; }
-
-  // Handles one key press or release; anything else (auto-repeats included) is ignored. Always
-  // answers false: the key is never consumed.
-  bool onKeyEvent(const QKeyEvent& event);
 
   const FunctionKeyMap& functionKeys() const { return functionKeys_; }
 
@@ -49,6 +44,9 @@ class KeyEventHandler : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Handles one key press or release; anything else (auto-repeats included) is ignored. Always
+  // answers false: the key is never consumed.
+  bool onKeyEvent(const QKeyEvent& event);
   void handlePress(int key);
   void emitOperationEvent(OperationEvent event);
   void emitInputAreaEvent(InputAreaEvent event);

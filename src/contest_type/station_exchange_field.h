@@ -45,11 +45,9 @@ class StationExchangeField {
   // Explanatory text shown under the input.
   const std::optional<QString>& hint() const { return p_.hint; }
 
-  bool hasDefault() const { return static_cast<bool>(p_.defaultFromCallsign); }
   // The default for `stationCallsign`; none when the field has no default or the lookup fails.
   std::optional<QString> defaultFromCallsign(const QString& stationCallsign,
                                              const DxccManager& dxcc) const;
-  bool hasValidator() const { return static_cast<bool>(p_.validator); }
   // True when there is no validator.
   bool accepts(QStringView value) const { return !p_.validator || p_.validator(value); }
 

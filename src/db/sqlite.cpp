@@ -75,14 +75,6 @@ qint64 Connection::scalar(const QString& sql) {
   return statement.step() ? statement.columnInt64(0) : 0;
 }
 
-QStringList Connection::columnsOf(const QString& table) {
-  Statement statement(*this, QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-  statement.bind(1, table);
-  QStringList columns;
-  while (statement.step()) columns.append(statement.columnText(0));
-  return columns;
-}
-
 Statement::Statement(Connection& connection, const QString& sql) : db_(connection.handle()) {
   const QByteArray utf8 = sql.toUtf8();
   const int rc =

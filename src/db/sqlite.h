@@ -51,7 +51,6 @@ class Connection {
   qint64 lastInsertRowId() const;
   // The first column of the first row of `sql` as an integer (0 when there is no row).
   qint64 scalar(const QString& sql);
-  QStringList columnsOf(const QString& table);
 
   sqlite3* handle() const { return db_; }
 

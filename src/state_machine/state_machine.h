@@ -218,7 +218,6 @@ class StateMachine<S, E>::Builder {
     listeners_.emplace_back(static_cast<ListenerId>(listeners_.size()), std::move(listener));
   }
 
-  std::size_t declaredStateCount() const { return definitions_.size(); }
 
  private:
   friend class StateMachine;

@@ -19,15 +19,15 @@
 #include "logging/log_file_writer.h"
 #include "support/log_capture.h"
 #include "support/wait.h"
+#include "training/session_history.h"
 #include "ui/frame/home_page.h"
-#include "ui/training/key_tips.h"
 #include "ui/frame/main_page.h"
+#include "ui/frame/startup_failure.h"
+#include "ui/training/key_tips.h"
 #include "ui/training/qso_operation_area.h"
 #include "ui/training/qso_record_table.h"
 #include "ui/training/qso_speed_area.h"
 #include "ui/training/time_and_score_area.h"
-#include "ui/frame/startup_failure.h"
-#include "training/session_history.h"
 
 namespace voxpile {
 namespace {
@@ -99,10 +99,10 @@ TEST_F(MainAppTest, ANormalStartLogsBootStepsOneToTenThenApplicationReadyAndShow
   EXPECT_EQ(window.size(), QSize(1280, 720));
   EXPECT_EQ(window.minimumSize(), QSize(1024, 650));
   EXPECT_EQ(app.frame().currentPage(), app.frame().homePage());
-  EXPECT_TRUE(app.scope().audioEngine->isInitialized());
-  EXPECT_GT(app.scope().callsignLoader->callsigns().size(), 1000);
+  EXPECT_TRUE(app.services().audioEngine->isInitialized());
+  EXPECT_GT(app.services().callsignLoader->callsigns().size(), 1000);
   // W1AW is in the USA, DXCC entity 291.
-  EXPECT_EQ(app.scope().dxccManager->findCallsignDxccId(u"W1AW"), 291);
+  EXPECT_EQ(app.services().dxccManager->findCallsignDxccId(u"W1AW"), 291);
   ASSERT_TRUE(spinUntil([&app] { return app.frame().homePage()->isVisible(); }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(app.frame().toasts().toasts().isEmpty());
@@ -127,7 +127,7 @@ TEST_F(MainAppTest, TheTrainingScreenHoldsItsPanelsAndRunReportsMissingSettingsA
   ASSERT_TRUE(spinUntil([&app] { return !app.frame().toasts().toasts().isEmpty(); }));
   EXPECT_EQ(app.frame().toasts().toasts().front()->kind(), ToastKind::Error);
   EXPECT_EQ(app.frame().toasts().toasts().front()->title(), u"Please set station callsign"_s);
-  EXPECT_FALSE(app.frame().homePage()->scope().contestManager->isContestRunning());
+  EXPECT_FALSE(app.session()->contestManager->isContestRunning());
 
   // The pad's keyboard reference button opens the reference over the screen.
   QToolButton* reference = nullptr;
@@ -149,7 +149,7 @@ TEST_F(MainAppTest, WithAudioDisabledStartUpCompletesSilentlyWithTheSkipWarning)
   qunsetenv("VOXPILE_DISABLE_AUDIO");
   ASSERT_TRUE(settled);
   EXPECT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
-  EXPECT_FALSE(app.scope().audioEngine->isInitialized());
+  EXPECT_FALSE(app.services().audioEngine->isInitialized());
   const QStringList messages = messagesOf(capture.lines());
   EXPECT_TRUE(messages.contains(u"SoLoud init skipped by environment"_s));
   EXPECT_TRUE(messages.contains(u"BOOT 01 soloud_init ok"_s));
@@ -244,7 +244,7 @@ TEST_F(MainAppTest, ADatabaseOfANewerVersionGivesOneWarningToastAndHistoryInMemo
   EXPECT_EQ(toasts[0]->description(),
             u"The history database was written by a newer version of Voxpile; this session's "
             u"history is kept in memory only"_s);
-  EXPECT_TRUE(waitOrThrow(app.scope().database->isInMemory()));
+  EXPECT_TRUE(waitOrThrow(app.services().database->isInMemory()));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), before);
 
@@ -283,7 +283,7 @@ TEST_F(MainAppTest, TheTestHookClosesTheWindowAndTheNormalExitFollows) {
   EXPECT_TRUE(messages.contains(u"closing window by test hook"_s));
   EXPECT_TRUE(messages.contains(u"exit requested"_s));
   ASSERT_TRUE(spinUntil([this] { return quitCalls == 1; }));
-  EXPECT_FALSE(app.scope().audioEngine->isInitialized());
+  EXPECT_FALSE(app.services().audioEngine->isInitialized());
   EXPECT_EQ(capture.flushCount(), 1);
   EXPECT_EQ(forceExitCalls, 0);
 }
@@ -295,11 +295,10 @@ TEST_F(MainAppTest, ClosingTheWindowMidSessionStoresItsReviewAndEventLogBeforeTh
   window.show();
   ASSERT_TRUE(waitForOutcome(app));
   ASSERT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
-  HomeScope& home = app.frame().homePage()->scope();
-  EXPECT_EQ(&home.contestTimer(), &home.contestManager->contestTimer());
-
-  ContestManager& manager = *home.contestManager;
-  home.appSettings->setContestDuration(30);
+  ASSERT_NE(app.session(), nullptr);
+  TrainingServices& session = *app.session();
+  ContestManager& manager = *session.contestManager;
+  session.appSettings->setContestDuration(30);
   waitOrThrow(manager.startContest());
   ASSERT_TRUE(manager.isContestRunning());
   const QString runId = manager.contestRunId();
@@ -311,13 +310,13 @@ TEST_F(MainAppTest, ClosingTheWindowMidSessionStoresItsReviewAndEventLogBeforeTh
   contact.exchange = u"5"_s;
   contact.exchangeCorrect = u"5"_s;
   contact.utcInSeconds = 30;
-  ASSERT_TRUE(waitOrThrow(app.scope().database->insertQso(contact)).has_value());
+  ASSERT_TRUE(waitOrThrow(app.services().database->insertQso(contact)).has_value());
   scheduler.advance(1000);
 
   controller.close();
   ASSERT_TRUE(spinUntil([this] { return quitCalls == 1; }));
   EXPECT_FALSE(manager.isContestRunning());
-  EXPECT_FALSE(app.scope().audioEngine->isInitialized());
+  EXPECT_FALSE(app.services().audioEngine->isInitialized());
   const QStringList messages = messagesOf(capture.lines());
   EXPECT_FALSE(messages.contains(u"session save failed"_s));
   EXPECT_GT(messages.indexOf(u"Training stopped"_s), messages.indexOf(u"exit requested"_s));
@@ -331,7 +330,7 @@ TEST_F(MainAppTest, ClosingTheWindowMidSessionStoresItsReviewAndEventLogBeforeTh
   EXPECT_EQ(history[0].endReason(), u"stopped"_s);
   EXPECT_EQ(history[0].metadata().runId(), runId);
   EXPECT_EQ(history[0].qsoCount(), 1);
-  EXPECT_FALSE(waitOrThrow(app.scope().database->eventsOfRun(runId)).isEmpty());
+  EXPECT_FALSE(waitOrThrow(app.services().database->eventsOfRun(runId)).isEmpty());
 }
 
 }  // namespace

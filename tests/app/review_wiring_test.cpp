@@ -39,9 +39,11 @@ TEST_F(ReviewWiringTest, ASessionThatEndsIsReviewedAndListedForReplay) {
   ASSERT_NE(overlay, nullptr);
   EXPECT_FALSE(overlay->isVisible());
 
-  ContestManager& manager = *home.scope().contestManager;
-  home.scope().appSettings->setStationCallsign(u"W1AW"_s);
-  home.scope().appSettings->setContestDuration(30);
+  ASSERT_NE(app.session(), nullptr);
+  TrainingServices& session = *app.session();
+  ContestManager& manager = *session.contestManager;
+  session.appSettings->setStationCallsign(u"W1AW"_s);
+  session.appSettings->setContestDuration(30);
   waitOrThrow(manager.startContest());
   ASSERT_TRUE(manager.isContestRunning());
   const QString runId = manager.contestRunId();
@@ -61,7 +63,7 @@ TEST_F(ReviewWiringTest, ASessionThatEndsIsReviewedAndListedForReplay) {
   ASSERT_EQ(dialog->rows().size(), 1);
   EXPECT_EQ(dialog->rows()[0]->review().metadata().runId(), runId);
   dialog->replay(0);
-  EXPECT_EQ(home.scope().appSettings->pendingReplayRunId(), runId);
+  EXPECT_EQ(session.appSettings->pendingReplayRunId(), runId);
   const QPointer<PastSessionsDialog> guarded(dialog);
   EXPECT_TRUE(guarded.isNull() || !guarded->isVisible());
 }

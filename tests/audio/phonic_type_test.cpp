@@ -3,12 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroTask>
-#include <QTemporaryDir>
-
 #include "common/manual_scheduler.h"
-#include "settings/settings_store.h"
-#include "support/wait.h"
+#include "support/temp_settings.h"
 
 namespace voxpile {
 namespace {
@@ -17,15 +13,10 @@ using ::testing::Optional;
 
 class PhonicTypeSettingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    waitOrThrow(store_.load());
-  }
-
-  QTemporaryDir dir_;
   ManualScheduler scheduler_;
-  SettingsStore store_{dir_.filePath(QStringLiteral("settings.json")), scheduler_};
-  AppSettings settings_{store_};
+  TempSettings temp_{scheduler_};
+  SettingsStore& store_ = temp_.store();
+  AppSettings& settings_ = temp_.settings();
 };
 
 TEST_F(PhonicTypeSettingTest, PhonicTypeReadsTheStoredIndexAndAnythingElseAsStandard) {

@@ -1,15 +1,12 @@
+#include "training/session_history.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroTask>
-#include <QTemporaryDir>
-
 #include "common/manual_scheduler.h"
 #include "contest_type/station_exchange_settings.h"
-#include "settings/app_settings.h"
-#include "training/session_history.h"
 #include "support/log_capture.h"
-#include "support/wait.h"
+#include "support/temp_settings.h"
 
 namespace voxpile {
 namespace {
@@ -20,11 +17,6 @@ using ::testing::IsEmpty;
 
 class SessionHistoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    waitOrThrow(store_.load());
-  }
-
   // A review told apart by its run id "run-<n>", started n minutes after a fixed instant.
   static TrainingRunReview review(int n) {
     const QDateTime start = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC).addSecs(60LL * n);
@@ -53,10 +45,10 @@ class SessionHistoryTest : public ::testing::Test {
     return ids;
   }
 
-  QTemporaryDir dir_;
   ManualScheduler scheduler_;
-  SettingsStore store_{dir_.filePath(u"settings.json"_s), scheduler_};
-  AppSettings settings_{store_};
+  TempSettings temp_{scheduler_};
+  SettingsStore& store_ = temp_.store();
+  AppSettings& settings_ = temp_.settings();
 };
 
 TEST_F(SessionHistoryTest, KeepsTheThirtyNewestReviewsNewestFirst) {

@@ -72,6 +72,21 @@ CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
   setAttribute(Qt::WA_StyledBackground);
   setAccessibleName(QStringLiteral("Crash report"));
 
+  QWidget* content = buildScrolledContent();
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addStretch(1);
+  addHeading(*column, content);
+  column->addSpacing(theme::metrics::kSpacingExtraLarge);
+  column->addWidget(buildErrorBox(errorText, content));
+  column->addSpacing(theme::metrics::kSpacingExtraLarge);
+  column->addWidget(buildButtonRow(canSendReport, content));
+  column->addStretch(1);
+  connectButtons();
+}
+
+QWidget* CrashReportPage::buildScrolledContent() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   scroll_ = new QScrollArea(this);
@@ -79,29 +94,30 @@ CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
   scroll_->setFrameShape(QFrame::NoFrame);
   outer->addWidget(scroll_);
 
+  // The content keeps to a readable width in the middle of the page.
   auto* canvas = new QWidget;
   canvas->setObjectName(QStringLiteral("page"));
   canvas->setAttribute(Qt::WA_StyledBackground);
   auto* centring = new QHBoxLayout(canvas);
-  centring->setContentsMargins(32, 32, 32, 32);
+  const int margin = theme::metrics::kPageMargin;
+  centring->setContentsMargins(margin, margin, margin, margin);
   auto* content = new QWidget(canvas);
   content->setMaximumWidth(kMaxContentWidth);
   centring->addWidget(content);
   scroll_->setWidget(canvas);
+  return content;
+}
 
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addStretch(1);
-  column->addWidget(new ErrorIcon(content), 0, Qt::AlignHCenter);
-  column->addSpacing(16);
+void CrashReportPage::addHeading(QVBoxLayout& column, QWidget* content) {
+  column.addWidget(new ErrorIcon(content), 0, Qt::AlignHCenter);
+  column.addSpacing(theme::metrics::kSpacingLarge);
 
   auto* title = new QLabel(QStringLiteral("Voxpile hit an unexpected error"), content);
   title->setProperty("textStyle", QStringLiteral("titleLarge"));
   title->setAlignment(Qt::AlignCenter);
   title->setWordWrap(true);
-  column->addWidget(title);
-  column->addSpacing(8);
+  column.addWidget(title);
+  column.addSpacing(theme::metrics::kSpacingSmall);
 
   auto* explanation = new QLabel(
       QStringLiteral("The current run may have been interrupted. Export the logs or copy the "
@@ -110,15 +126,15 @@ CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
   explanation->setFont(theme::font(theme::TextStyle::BodyMedium));
   explanation->setAlignment(Qt::AlignCenter);
   explanation->setWordWrap(true);
-  column->addWidget(explanation);
-  column->addSpacing(24);
+  column.addWidget(explanation);
+}
 
+QWidget* CrashReportPage::buildErrorBox(const QString& errorText, QWidget* content) {
   auto* box = new QFrame(content);
   box->setObjectName(QStringLiteral("crashErrorBox"));
-  box->setStyleSheet(QStringLiteral("QFrame#crashErrorBox { background: %1; border-radius: 8px; }")
-                         .arg(theme::css(theme::kSurfaceContainerHighest)));
   auto* boxLayout = new QVBoxLayout(box);
-  boxLayout->setContentsMargins(12, 12, 12, 12);
+  const int padding = theme::metrics::kSpacingMedium;
+  boxLayout->setContentsMargins(padding, padding, padding, padding);
   error_ = new QLabel(box);
   // The error comes from anywhere: it is shown as it stands, never as markup.
   error_->setTextFormat(Qt::PlainText);
@@ -128,11 +144,12 @@ CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
   error_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   error_->setAccessibleName(QStringLiteral("Error text"));
   boxLayout->addWidget(error_);
-  column->addWidget(box);
-  column->addSpacing(24);
+  return box;
+}
 
+QWidget* CrashReportPage::buildButtonRow(bool canSendReport, QWidget* content) {
   auto* buttonRow = new QWidget(content);
-  auto* buttons = new FlowLayout(12, buttonRow);
+  auto* buttons = new FlowLayout(theme::metrics::kSpacingMedium, buttonRow);
   if (canSendReport) {
     send_ = makeButton(QStringLiteral("Send report"), "filled", buttonRow);
     send_->setIcon(glyphIcon(Glyph::Upload, theme::kOnPrimary));
@@ -149,23 +166,21 @@ CrashReportPage::CrashReportPage(const QString& errorText, bool canSendReport,
   for (QPushButton* button : {send_, export_, copy_}) {
     if (button != nullptr) button->setIconSize(QSize(kIconSize, kIconSize));
   }
-  column->addWidget(buttonRow);
-  column->addStretch(1);
+  return buttonRow;
+}
 
-  // The choice is handed over before the page goes, so it is known even though the page is
-  // deleted afterwards.
-  if (send_ != nullptr) {
-    connect(send_, &QPushButton::clicked, this, [this] {
-      if (std::exchange(decided_, true)) return;
-      if (actions_.send) actions_.send();
-      emit finished();
-    });
-  }
-  connect(close_, &QPushButton::clicked, this, [this] {
+void CrashReportPage::connectButtons() {
+  // Send and close hand the choice over before the page goes, so it is known even though the
+  // page is deleted afterwards.
+  const auto decide = [this](const std::function<void()>& action) {
     if (std::exchange(decided_, true)) return;
-    if (actions_.close) actions_.close();
+    if (action) action();
     emit finished();
-  });
+  };
+  if (send_ != nullptr) {
+    connect(send_, &QPushButton::clicked, this, [this, decide] { decide(actions_.send); });
+  }
+  connect(close_, &QPushButton::clicked, this, [this, decide] { decide(actions_.close); });
   connect(export_, &QPushButton::clicked, this, [this] {
     if (actions_.exportLogs) actions_.exportLogs(this);
   });

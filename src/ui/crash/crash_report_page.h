@@ -9,6 +9,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace voxpile {
 
@@ -43,6 +44,14 @@ class CrashReportPage : public QWidget {
   void finished();
 
  private:
+  // The scroll area over the page and, inside it, the centred column the content goes into.
+  QWidget* buildScrolledContent();
+  // The error sign, the title and what the user can do.
+  static void addHeading(QVBoxLayout& column, QWidget* content);
+  QWidget* buildErrorBox(const QString& errorText, QWidget* content);
+  QWidget* buildButtonRow(bool canSendReport, QWidget* content);
+  void connectButtons();
+
   CrashReportActions actions_;
   QScrollArea* scroll_;
   QLabel* error_;

@@ -13,7 +13,7 @@ namespace voxpile {
 
 KeyBindingsDialog::KeyBindingsDialog(AppSettings& settings, QWidget* parent)
     : SettingsDialog(QStringLiteral("Function keys"), kContentWidth, parent), settings_(settings) {
-  content().setSpacing(8);
+  content().setSpacing(theme::metrics::kSpacingSmall);
   for (const OperationAction action : kOperationActions) {
     const QString key = settings_.keyBinding(operationActionId(action));
     bindings_.append({action, key});
@@ -31,10 +31,10 @@ KeyBindingsDialog::KeyBindingsDialog(AppSettings& settings, QWidget* parent)
     });
     dropdowns_.append(dropdown);
     auto* row = new QHBoxLayout;
-    row->setSpacing(16);
+    row->setSpacing(theme::metrics::kSpacingLarge);
     auto* label = new QLabel(operationActionLabel(action));
-    label->setFont(theme::monospaceFont(15, QFont::Medium));
-    label->setFixedWidth(72);
+    label->setFont(theme::monospaceFont(kActionFontSize, QFont::Medium));
+    label->setFixedWidth(kActionLabelWidth);
     label->setBuddy(dropdown);
     row->addWidget(label);
     row->addWidget(dropdown, 1);

@@ -19,6 +19,9 @@ class KeyBindingsDialog : public SettingsDialog {
  public:
   static constexpr int kContentWidth = 360;
   static constexpr int kDuplicateSnackMs = 4000;
+  // The command names before the dropdowns, in Iosevka.
+  static constexpr int kActionFontSize = 15;
+  static constexpr int kActionLabelWidth = 72;
 
   // `settings` must outlive the dialog.
   explicit KeyBindingsDialog(AppSettings& settings, QWidget* parent = nullptr);

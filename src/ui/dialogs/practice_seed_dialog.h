@@ -36,6 +36,8 @@ class PracticeSeedDialog : public SettingsDialog {
   static std::optional<qint64> parseSeed(const QString& text);
 
  private:
+  // The two seed fields, each with its lock below, in a scroll area.
+  QWidget* buildSeedsArea();
   void copyQuestionSeed();
   void save();
 

@@ -20,9 +20,6 @@ SettingsDialog::SettingsDialog(const QString& title, int contentWidth, QWidget* 
   setModal(true);
   setObjectName(QStringLiteral("settingsDialog"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("QDialog#settingsDialog { background: %1; }"
-                               "QLineEdit { background: transparent; }")
-                    .arg(theme::css(theme::kSurfaceContainerHigh)));
   title_->setProperty("textStyle", QStringLiteral("headlineSmall"));
   title_->setFont(theme::font(theme::TextStyle::HeadlineSmall));
 
@@ -32,25 +29,20 @@ SettingsDialog::SettingsDialog(const QString& title, int contentWidth, QWidget* 
   content_->setSpacing(0);
   body->setLayout(content_);
 
-  actions_->setSpacing(8);
+  actions_->setSpacing(theme::metrics::kSpacingSmall);
   actions_->addStretch(1);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 20);
-  column->setSpacing(16);
+  column->setContentsMargins(kMargins);
+  column->setSpacing(theme::metrics::kSpacingLarge);
   column->addWidget(title_);
   column->addWidget(body);
-  column->addSpacing(8);
+  column->addSpacing(theme::metrics::kSpacingSmall);
   column->addLayout(actions_);
   column->setSizeConstraint(QLayout::SetFixedSize);
 
   snackBar_->setObjectName(QStringLiteral("snackBar"));
   snackBar_->setWordWrap(true);
-  snackBar_->setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: %2;"
-                                          " border-radius: 4px; padding: 12px 16px; %3 }")
-                               .arg(theme::css(theme::kInverseSurface),
-                                    theme::css(theme::kInverseOnSurface),
-                                    theme::css(theme::TextStyle::BodyMedium)));
   snackBar_->hide();
   snackTimer_->setSingleShot(true);
   connect(snackTimer_, &QTimer::timeout, snackBar_, &QLabel::hide);
@@ -87,12 +79,12 @@ void SettingsDialog::resizeEvent(QResizeEvent* event) {
 
 void SettingsDialog::placeSnackBar() {
   if (snackBar_->isHidden()) return;
-  const int width = this->width() - 32;
+  const int width = this->width() - 2 * kSnackBarInset;
   const int height = snackBar_->heightForWidth(width);
   // Just above the actions, which stay within reach while it shows.
-  const int bottom =
-      actions_->geometry().isValid() ? actions_->geometry().top() - 8 : this->height() - 12;
-  snackBar_->setGeometry(16, bottom - height, width, height);
+  const int bottom = actions_->geometry().isValid() ? actions_->geometry().top() - kSnackBarGap
+                                                    : this->height() - kSnackBarBottomMargin;
+  snackBar_->setGeometry(kSnackBarInset, bottom - height, width, height);
 }
 
 }  // namespace voxpile

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMargins>
 #include <QPushButton>
 #include <QString>
 
@@ -19,6 +20,13 @@ class SettingsDialog : public QDialog {
 
  public:
   enum class ButtonKind { Text, Filled };
+
+  static constexpr QMargins kMargins{24, 24, 24, 20};
+  // The snack bar keeps this far from the dialog's sides and this far above the actions (or from
+  // the bottom edge before they are laid out).
+  static constexpr int kSnackBarInset = 16;
+  static constexpr int kSnackBarGap = 8;
+  static constexpr int kSnackBarBottomMargin = 12;
 
   // The content is `contentWidth` wide.
   SettingsDialog(const QString& title, int contentWidth, QWidget* parent = nullptr);

@@ -3,14 +3,13 @@
 #include <QVBoxLayout>
 
 #include "ui/frame/home_page.h"
-#include "ui/widgets/loading_indicator.h"
 #include "ui/frame/main_page.h"
 #include "ui/frame/startup_failure.h"
+#include "ui/widgets/loading_indicator.h"
 
 namespace voxpile {
 
-AppFrame::AppFrame(AppScope& scope, MainAppCubit& cubit, QWidget* parent)
-    : QWidget(parent), scope_(scope) {
+AppFrame::AppFrame(Scheduler& scheduler, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("appFrame"));
   setAttribute(Qt::WA_StyledBackground);
   pages_ = new QStackedLayout(this);
@@ -24,42 +23,40 @@ AppFrame::AppFrame(AppScope& scope, MainAppCubit& cubit, QWidget* parent)
   pages_->addWidget(loading);
   base_ = loading;
 
-  toasts_ = new ToastHost(*this, scope_.scheduler);
-  scope_.showToast = [toasts = QPointer<ToastHost>(toasts_)](ToastKind kind, const QString& title,
-                                                             qint64 durationMs) {
-    if (toasts) toasts->show(kind, title, std::nullopt, durationMs);
-  };
-  connect(&cubit, &MainAppCubit::changed, this, &AppFrame::onStateChanged);
-  onStateChanged(cubit.state());
+  toasts_ = new ToastHost(*this, scheduler);
 }
 
-void AppFrame::onStateChanged(const StartupState& state) {
-  if (const auto* ready = std::get_if<StartupReady>(&state)) {
-    if (home_) return;
-    home_ = new HomePage(
-        scope_, ready->deps,
-        [this](const QString& title, qint64 durationMs) {
-          toasts_->show(ToastKind::Error, title, std::nullopt, durationMs);
-        },
-        this);
-    const std::optional<QString> warning = ready->deps.warning;
-    // The warning waits until the training screen has been drawn, so it shows over it.
-    connect(home_->mainPage(), &MainPage::firstFrameDrawn, this, [this, warning] {
-      if (warning) showStartupWarning(*warning);
-      emit trainingScreenShown();
-    });
-    pages_->addWidget(home_);
-    showBase(home_);
-  } else if (const auto* failed = std::get_if<StartupFailed>(&state)) {
-    if (failure_) return;
-    failure_ = new StartupFailure(failed->error, this);
-    connect(failure_, &StartupFailure::copyDiagnosticsRequested, this,
-            [this] { emit copyDiagnosticsRequested(failure_); });
-    connect(failure_, &StartupFailure::exportLogsRequested, this,
-            [this] { emit exportLogsRequested(failure_); });
-    pages_->addWidget(failure_);
-    showBase(failure_);
-  }
+void AppFrame::showHome(HomeServices services, const std::optional<QString>& warning) {
+  if (home_) return;
+  home_ = new HomePage(
+      std::move(services),
+      [toasts = QPointer<ToastHost>(toasts_)](ToastKind kind, const QString& title,
+                                              qint64 durationMs) {
+        if (toasts) toasts->show(kind, title, std::nullopt, durationMs);
+      },
+      [this](const QString& title, qint64 durationMs) {
+        toasts_->show(ToastKind::Error, title, std::nullopt, durationMs);
+      },
+      this);
+  // The warning waits until the training screen has been drawn, so it shows over it.
+  connect(home_->mainPage(), &MainPage::firstFrameDrawn, this, [this, warning] {
+    if (warning) showStartupWarning(*warning);
+    emit trainingScreenShown();
+  });
+  pages_->addWidget(home_);
+  showBase(home_);
+  toasts_->raise();
+}
+
+void AppFrame::showFailure(const QString& error) {
+  if (failure_) return;
+  failure_ = new StartupFailure(error, this);
+  connect(failure_, &StartupFailure::copyDiagnosticsRequested, this,
+          [this] { emit copyDiagnosticsRequested(failure_); });
+  connect(failure_, &StartupFailure::exportLogsRequested, this,
+          [this] { emit exportLogsRequested(failure_); });
+  pages_->addWidget(failure_);
+  showBase(failure_);
   toasts_->raise();
 }
 

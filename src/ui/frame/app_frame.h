@@ -1,14 +1,14 @@
 // The root of the window: the loading indicator while start-up runs, then the training screen or
-// the start-up failure screen, with the toast host over all of them.
+// the start-up failure screen, with the toast host over all of them. The composition root tells it
+// which outcome to show and hands the training screen its services.
 #pragma once
 
 #include <QPointer>
 #include <QStackedLayout>
 #include <QWidget>
 
-#include "ui/frame/app_scope.h"
+#include "common/scheduler.h"
 #include "ui/frame/home_page.h"
-#include "ui/frame/main_app_cubit.h"
 #include "ui/frame/page_navigator.h"
 #include "ui/frame/startup_failure.h"
 #include "ui/widgets/toast_host.h"
@@ -21,7 +21,7 @@ class AppFrame : public QWidget, public PageNavigator {
  public:
   static constexpr qint64 kStartupWarningMs = 10'000;
 
-  AppFrame(AppScope& scope, MainAppCubit& cubit, QWidget* parent = nullptr);
+  explicit AppFrame(Scheduler& scheduler, QWidget* parent = nullptr);
 
   ToastHost& toasts() { return *toasts_; }
   // The page on show: the loading page, the HomePage or the StartupFailure.
@@ -31,6 +31,11 @@ class AppFrame : public QWidget, public PageNavigator {
 
   // The warning toast "History database" with `text`, closing after 10 seconds.
   void showStartupWarning(const QString& text);
+
+  // The outcome of start-up, shown once: the training screen over `services` (with the start-up
+  // `warning` as a toast once it has been drawn), or the failure screen with `error`.
+  void showHome(HomeServices services, const std::optional<QString>& warning);
+  void showFailure(const QString& error);
 
   // Full pages over the start-up outcome (the crash report page); the last pushed is shown.
   void pushPage(QWidget* page) override;
@@ -44,10 +49,8 @@ class AppFrame : public QWidget, public PageNavigator {
   void trainingScreenShown();
 
  private:
-  void onStateChanged(const StartupState& state);
   void showBase(QWidget* page);
 
-  AppScope& scope_;
   QStackedLayout* pages_;
   QPointer<HomePage> home_;
   QPointer<StartupFailure> failure_;

@@ -28,11 +28,11 @@ MainPage::MainPage(QWidget* parent) : QWidget(parent) {
   main_ = new QWidget(this);
 
   auto* column = new QVBoxLayout(main_);
-  column->setContentsMargins(16, 16, 16, 12);
-  column->setSpacing(12);
+  column->setContentsMargins(kMargins);
+  column->setSpacing(kRowGap);
 
   auto* top = new QHBoxLayout;
-  top->setSpacing(18);
+  top->setSpacing(kColumnGap);
   areas_[int(MainPageArea::QsoLog)] = card(QStringLiteral("QSO log"), main_);
   areas_[int(MainPageArea::Settings)] = card(QStringLiteral("Settings"), main_);
   areas_[int(MainPageArea::Settings)]->setFixedWidth(kSettingsWidth);
@@ -47,7 +47,7 @@ MainPage::MainPage(QWidget* parent) : QWidget(parent) {
   bottomPanel->setFixedHeight(kBottomHeight);
   auto* bottom = new QHBoxLayout(bottomPanel);
   bottom->setContentsMargins(0, 0, 0, 0);
-  bottom->setSpacing(18);
+  bottom->setSpacing(kColumnGap);
   areas_[int(MainPageArea::QsoOperation)] = card(QStringLiteral("QSO entry"), bottomPanel);
   areas_[int(MainPageArea::QsoSpeed)] = card(QStringLiteral("Rate and run"), bottomPanel);
   areas_[int(MainPageArea::QsoSpeed)]->setFixedWidth(kSpeedWidth);

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/training/key_tips.h"
 #include "ui/frame/main_page_cubit.h"
+#include "ui/training/key_tips.h"
 
 namespace voxpile {
 
@@ -22,6 +23,10 @@ class MainPage : public QWidget {
   static constexpr int kBottomHeight = 200;
   static constexpr int kSpeedWidth = 240;
   static constexpr int kTimeAndScoreWidth = 370;
+  // Around the panels, between the top and bottom panels, and between the areas side by side.
+  static constexpr QMargins kMargins{16, 16, 16, 12};
+  static constexpr int kRowGap = 12;
+  static constexpr int kColumnGap = 18;
 
   explicit MainPage(QWidget* parent = nullptr);
 

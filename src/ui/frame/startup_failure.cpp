@@ -15,8 +15,9 @@ StartupFailure::StartupFailure(const QString& error, QWidget* parent) : QWidget(
   setAttribute(Qt::WA_StyledBackground);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(32, 32, 32, 32);
-  column->setSpacing(16);
+  const int margin = theme::metrics::kPageMargin;
+  column->setContentsMargins(margin, margin, margin, margin);
+  column->setSpacing(theme::metrics::kSpacingLarge);
   column->addStretch(1);
 
   column->addWidget(new ErrorIcon(this), 0, Qt::AlignHCenter);
@@ -36,7 +37,7 @@ StartupFailure::StartupFailure(const QString& error, QWidget* parent) : QWidget(
   column->addWidget(error_);
 
   auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(12);
+  buttons->setSpacing(theme::metrics::kSpacingMedium);
   buttons->addStretch(1);
   copy_ = new QPushButton(QStringLiteral("Copy diagnostics"), this);
   copy_->setProperty("variant", QStringLiteral("outlined"));
@@ -45,7 +46,7 @@ StartupFailure::StartupFailure(const QString& error, QWidget* parent) : QWidget(
   export_->setProperty("variant", QStringLiteral("filled"));
   buttons->addWidget(export_);
   buttons->addStretch(1);
-  column->addSpacing(8);
+  column->addSpacing(theme::metrics::kSpacingSmall);
   column->addLayout(buttons);
   column->addStretch(1);
 

@@ -7,8 +7,10 @@
 #include "contest_type/station_exchange.h"
 #include "contest_type/station_exchange_settings.h"
 #include "settings/app_settings.h"
-#include "ui/widgets/formatted_line_edit.h"
+#include "ui/settings/contest_setting_cubit.h"
 #include "ui/settings/main_settings_cubit.h"
+#include "ui/settings/station_callsign_cubit.h"
+#include "ui/widgets/formatted_line_edit.h"
 #include "ui/widgets/settings_controls.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/upper_case_text_formatter.h"
@@ -17,7 +19,7 @@ namespace voxpile::detail {
 
 namespace {
 
-constexpr int kSpacing = 12;
+constexpr int kSpacing = theme::metrics::kSpacingMedium;
 constexpr int kStationFontSize = 16;
 
 QVBoxLayout* stack(QWidget* parent) {
@@ -46,9 +48,9 @@ ContestSettings::ContestSettings(ContestSettingCubit& cubit, QWidget* parent)
 
   QVBoxLayout* column = stack(this);
   column->addWidget(
-      new OutlinedField(QStringLiteral("Name"), name_, theme::kSurfaceContainerHighest, this));
+      new OutlinedField(QStringLiteral("Name"), name_, FieldSurface::ContainerHighest, this));
   column->addWidget(new OutlinedField(QStringLiteral("Exchange"), exchange_,
-                                      theme::kSurfaceContainerHighest, this));
+                                      FieldSurface::ContainerHighest, this));
 
   connect(name_, &QComboBox::activated, this,
           [this](int index) { cubit_.changeContest(name_->itemData(index).toString()); });
@@ -94,7 +96,7 @@ StationExchangeFieldInput::StationExchangeFieldInput(const QString& contestId,
   edit_->setText(resolvedValue());
   markLocked(edit_);
 
-  outlined_ = new OutlinedField(field_.label(), edit_, theme::kSurfaceContainerHighest, this);
+  outlined_ = new OutlinedField(field_.label(), edit_, FieldSurface::ContainerHighest, this);
   showHelper();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +165,7 @@ StationSettings::StationSettings(ContestSettingCubit& contest, StationCallsignCu
 
   QVBoxLayout* column = stack(this);
   column->addWidget(new OutlinedField(QStringLiteral("Callsign"), callsign_,
-                                      theme::kSurfaceContainerHighest, this));
+                                      FieldSurface::ContainerHighest, this));
   stack(inputsBox_);
   column->addWidget(inputsBox_);
 

@@ -32,13 +32,13 @@ DiagnosticsSetting::DiagnosticsSetting(AppSettings& settings, DiagnosticsSource 
                             QStringLiteral("Copy diagnostics"), this)),
       export_(new QPushButton(settingIcon(SettingIcon::Archive, theme::kPrimary),
                               QStringLiteral("Export logs"), this)) {
+  setObjectName(QStringLiteral("diagnosticsSetting"));
   verbose_->setObjectName(QStringLiteral("verboseLogging"));
   copy_->setObjectName(QStringLiteral("copyDiagnostics"));
   export_->setObjectName(QStringLiteral("exportLogs"));
   for (QPushButton* button : {copy_, export_}) {
-    button->setIconSize(QSize(18, 18));
+    button->setIconSize(QSize(kIconSize, kIconSize));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0 8px; }"));
     // Equally wide, whatever their texts.
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   }
@@ -48,10 +48,10 @@ DiagnosticsSetting::DiagnosticsSetting(AppSettings& settings, DiagnosticsSource 
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  column->setSpacing(theme::metrics::kSpacingMedium);
   column->addWidget(verbose_);
   auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(12);
+  buttons->setSpacing(theme::metrics::kSpacingMedium);
   buttons->addWidget(copy_, 1);
   buttons->addWidget(export_, 1);
   column->addLayout(buttons);

@@ -21,6 +21,7 @@ class DiagnosticsSetting : public QWidget {
  public:
   static constexpr qint64 kCopiedToastMs = 2000;
   static constexpr qint64 kExportedToastMs = 4000;
+  static constexpr int kIconSize = 18;
 
   // `settings` must outlive the card.
   DiagnosticsSetting(AppSettings& settings, DiagnosticsSource source, ShowToast showToast,

@@ -4,13 +4,14 @@
 #include <QVBoxLayout>
 
 #include "settings/settings_store.h"
+#include "ui/settings/contest_setting_cubit.h"
 #include "ui/settings/contest_settings.h"
 #include "ui/settings/diagnostics_setting.h"
 #include "ui/settings/main_settings_cubit.h"
 #include "ui/settings/options_setting.h"
 #include "ui/settings/setting_item.h"
+#include "ui/settings/station_callsign_cubit.h"
 #include "ui/widgets/settings_controls.h"
-#include "ui/widgets/theme.h"
 
 namespace voxpile {
 
@@ -31,12 +32,8 @@ MainSettings::MainSettings(AppSettings& settings, SettingsStore& store, ContestM
 
   auto* column = new QWidget;
   column->setObjectName(QStringLiteral("mainSettingsColumn"));
-  // The cards stand on the page's colour, painted here so that scrolling only moves pixels;
-  // outlined fields lie on their card's colour.
-  setStyleSheet(QStringLiteral("QScrollArea#mainSettings, QWidget#mainSettingsColumn {"
-                               " background: %1; }"
-                               "QLineEdit, QComboBox { background: transparent; }")
-                    .arg(theme::css(theme::kSurface)));
+  // The cards stand on the page's colour, painted here (by the style sheet) so that scrolling only
+  // moves pixels; outlined fields lie on their card's colour.
   column->setAttribute(Qt::WA_StyledBackground);
 
   contestCard_ = new detail::ContestSettings(*contest_);

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 
 #include "ui/widgets/settings_hooks.h"
+#include "ui/widgets/theme.h"
 
 namespace voxpile {
 
@@ -31,7 +32,7 @@ class MainSettings : public QScrollArea {
 
  public:
   static constexpr int kWidth = 370;
-  static constexpr int kCardSpacing = 12;
+  static constexpr int kCardSpacing = theme::metrics::kSpacingMedium;
 
   // `settings` works over `store`; the services must outlive the column.
   MainSettings(AppSettings& settings, SettingsStore& store, ContestManager& manager,
@@ -40,7 +41,6 @@ class MainSettings : public QScrollArea {
   ~MainSettings() override;
 
   MainSettingsCubit& cubit() const { return *running_; }
-  ContestSettingCubit& contestCubit() const { return *contest_; }
   // The cards, top to bottom: "Contest", "Station", "Options", "Diagnostics".
   QList<SettingItem*> cards() const;
   detail::ContestSettings& contestSettings() const { return *contestCard_; }

@@ -1,156 +1,27 @@
 #include "ui/settings/options_setting.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "settings/app_settings.h"
-#include "ui/widgets/formatted_line_edit.h"
 #include "ui/dialogs/key_bindings_dialog.h"
 #include "ui/dialogs/practice_seed_dialog.h"
+#include "ui/widgets/formatted_line_edit.h"
 #include "ui/widgets/theme.h"
 
 namespace voxpile {
 
-namespace detail {
-
 namespace {
 
-// The typed duration in minutes; none for an empty text. All digits that overflow are a number
-// far over the limit, not nothing.
-std::optional<qint64> parseDuration(const QString& text) {
-  const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const qint64 number = trimmed.toLongLong(&ok);
-  if (ok) return number;
-  const bool digits =
-      std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-  if (digits) return std::numeric_limits<qint64>::max();
-  return std::nullopt;
-}
+constexpr int kSpacing = theme::metrics::kSpacingMedium;
+constexpr int kIconSize = 20;
 
-}  // namespace
-
-OptionsCubit::OptionsCubit(AppSettings& settings, QLineEdit& durationField, ShowToast showToast,
-                           QObject* parent)
-    : QObject(parent),
-      settings_(settings),
-      durationField_(&durationField),
-      showToast_(std::move(showToast)),
-      state_(read(settings)) {
-  durationField_->setText(QString::number(state_.duration));
-  durationField_->installEventFilter(this);
-}
-
-OptionsCubit::~OptionsCubit() {
-  if (durationField_ != nullptr) durationField_->removeEventFilter(this);
-}
-
-Options OptionsCubit::read(const AppSettings& settings) {
-  Options options;
-  options.mode = TrainingMode::fromId(settings.contestModeId());
-  options.duration =
-      std::clamp<qint64>(settings.contestDuration(), 0, AppSettings::kMaxContestDurationMinutes);
-  options.phonicType = phonicType(settings);
-  options.difficulty = TrainingDifficulty::fromId(settings.difficultyId());
-  options.volume = settings.audioVolume();
-  return options;
-}
-
-void OptionsCubit::setMode(std::optional<TrainingMode> mode) {
-  if (!mode) return;
-  settings_.setContestModeId(mode->id());
-  Options next = state_;
-  next.mode = *mode;
-  setState(next);
-}
-
-void OptionsCubit::setDifficulty(std::optional<TrainingDifficulty> difficulty) {
-  if (!difficulty) return;
-  settings_.setDifficultyId(difficulty->id());
-  Options next = state_;
-  next.difficulty = *difficulty;
-  setState(next);
-}
-
-void OptionsCubit::setPhonic(std::optional<PhonicType> phonic) {
-  if (!phonic) return;
-  setPhonicType(settings_, *phonic);
-  Options next = state_;
-  next.phonicType = *phonic;
-  setState(next);
-}
-
-void OptionsCubit::setVolume(double volume) {
-  settings_.setAudioVolume(volume);
-  Options next = state_;
-  next.volume = volume;
-  setState(next);
-}
-
-void OptionsCubit::setDuration(const QString& text) {
-  const std::optional<qint64> number = parseDuration(text);
-  const qint64 max = AppSettings::kMaxContestDurationMinutes;
-  const bool tooLong = number && *number > max;
-  if (tooLong && showToast_) {
-    showToast_(ToastKind::Warning, QStringLiteral("Max duration is 120 minutes"),
-               kMaxDurationToastMs);
-  }
-  const qint64 duration = std::clamp<qint64>(number.value_or(0), 0, max);
-  settings_.setContestDuration(duration);
-  Options next = state_;
-  next.duration = duration;
-  setState(next);
-  if (tooLong && durationField_ != nullptr) {
-    const QString shown = QString::number(duration);
-    durationField_->setText(shown);
-    durationField_->setCursorPosition(int(shown.size()));
-  }
-}
-
-void OptionsCubit::reload() {
-  const Options stored = read(settings_);
-  if (stored == state_) return;
-  const bool durationChanged = stored.duration != state_.duration;
-  setState(stored);
-  if (durationChanged && durationField_ != nullptr &&
-      parseDuration(durationField_->text()).value_or(0) != stored.duration) {
-    durationField_->setText(QString::number(stored.duration));
-  }
-}
-
-bool OptionsCubit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == durationField_ && event->type() == QEvent::FocusOut) handleDurationFocusChange();
-  return QObject::eventFilter(watched, event);
-}
-
-void OptionsCubit::handleDurationFocusChange() {
-  if (durationField_ == nullptr || durationField_->hasFocus()) return;
-  if (!durationField_->text().isEmpty()) return;
-  durationField_->setText(QString::number(state_.duration));
-}
-
-void OptionsCubit::setState(const Options& options) {
-  if (options == state_) return;
-  state_ = options;
-  emit changed(state_);
-}
-
-}  // namespace detail
-
-namespace {
-
-constexpr int kSpacing = 12;
-
+// A text button of the card, lined up at the left by the style sheet.
 QPushButton* textButton(SettingIcon icon, const QString& text, QWidget* parent) {
   auto* button = new QPushButton(settingIcon(icon, theme::kPrimary), text, parent);
   button->setProperty("variant", QStringLiteral("text"));
-  button->setIconSize(QSize(20, 20));
+  button->setIconSize(QSize(kIconSize, kIconSize));
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; }"));
   button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   return button;
 }
@@ -166,6 +37,21 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
       difficulty_(new Dropdown),
       phonic_(new Dropdown),
       volume_(new VolumeSlider(this)) {
+  setObjectName(QStringLiteral("optionsSetting"));
+  setUpFields();
+  createButtons();
+  for (QWidget* control : {static_cast<QWidget*>(mode_), static_cast<QWidget*>(duration_),
+                           static_cast<QWidget*>(difficulty_), static_cast<QWidget*>(phonic_),
+                           static_cast<QWidget*>(volume_), static_cast<QWidget*>(keys_),
+                           static_cast<QWidget*>(seed_)}) {
+    markLocked(control);
+  }
+  layOut();
+  connectControls();
+  show(cubit_->state());
+}
+
+void OptionsSetting::setUpFields() {
   for (const TrainingMode mode : TrainingMode::values()) mode_->addItem(mode.label(), mode.id());
   for (const TrainingDifficulty difficulty : TrainingDifficulty::values()) {
     difficulty_->addItem(difficulty.label(), difficulty.id());
@@ -182,21 +68,19 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
       {std::make_shared<FilteringTextInputFormatter>(QStringLiteral("[0-9]"))});
   duration_->setInputMethodHints(Qt::ImhDigitsOnly);
   volume_->setObjectName(QStringLiteral("volume"));
+}
 
+void OptionsSetting::createButtons() {
   keys_ = textButton(SettingIcon::Keyboard, QStringLiteral("Customize function keys"), this);
   seed_ = textButton(SettingIcon::Dice, practiceSeedText(settings_), this);
   history_ = textButton(SettingIcon::History, QStringLiteral("Review past sessions"), this);
   keys_->setObjectName(QStringLiteral("keyBindingsButton"));
   seed_->setObjectName(QStringLiteral("practiceSeedButton"));
   history_->setObjectName(QStringLiteral("pastSessionsButton"));
-  for (QWidget* control : {static_cast<QWidget*>(mode_), static_cast<QWidget*>(duration_),
-                           static_cast<QWidget*>(difficulty_), static_cast<QWidget*>(phonic_),
-                           static_cast<QWidget*>(volume_), static_cast<QWidget*>(keys_),
-                           static_cast<QWidget*>(seed_)}) {
-    markLocked(control);
-  }
+}
 
-  const QColor card = theme::kSurfaceContainerHighest;
+void OptionsSetting::layOut() {
+  const FieldSurface card = FieldSurface::ContainerHighest;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -210,11 +94,13 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
   column->addWidget(new OutlinedField(QStringLiteral("Difficulty"), difficulty_, card, this));
   column->addSpacing(kSpacing);
   column->addWidget(new OutlinedField(QStringLiteral("Phonic type"), phonic_, card, this));
-  column->addSpacing(4);
+  column->addSpacing(theme::metrics::kSpacingExtraSmall);
   column->addWidget(volume_);
-  column->addSpacing(4);
+  column->addSpacing(theme::metrics::kSpacingExtraSmall);
   for (QPushButton* button : {keys_, seed_, history_}) column->addWidget(button, 0, Qt::AlignLeft);
+}
 
+void OptionsSetting::connectControls() {
   connect(mode_, &QComboBox::activated, this, [this](int index) {
     cubit_->setMode(TrainingMode::fromId(mode_->itemData(index).toString()));
   });
@@ -230,7 +116,6 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
   connect(keys_, &QPushButton::clicked, this, [this] { openKeyBindingsDialog(); });
   connect(seed_, &QPushButton::clicked, this, [this] { openPracticeSeedDialog(); });
   connect(history_, &QPushButton::clicked, this, &OptionsSetting::pastSessionsRequested);
-  show(cubit_->state());
 }
 
 QString OptionsSetting::practiceSeedText(const AppSettings& settings) {

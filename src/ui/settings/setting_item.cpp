@@ -12,15 +12,11 @@ SettingItem::SettingItem(const QString& title, QWidget* child, QWidget* parent)
   setObjectName(QStringLiteral("settingItem"));
   setAccessibleName(title);
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("QFrame#settingItem { background: %1; border: none;"
-                               " border-radius: %2px; }")
-                    .arg(theme::css(theme::kSurfaceContainerHighest))
-                    .arg(kRadius));
   title_->setProperty("textStyle", QStringLiteral("titleMedium"));
   title_->setFont(theme::font(theme::TextStyle::TitleMedium));
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kPadding, kPadding - 2, kPadding, kPadding);
+  column->setContentsMargins(kMargins);
   column->setSpacing(kTitleGap);
   column->addWidget(title_);
   child_->setParent(this);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
 #include <QString>
 
 class QLabel;
@@ -13,8 +14,8 @@ class SettingItem : public QFrame {
 
  public:
   static constexpr int kTitleGap = 20;
-  static constexpr int kPadding = 16;
-  static constexpr int kRadius = 4;
+  // The standard padding, a little less above the title.
+  static constexpr QMargins kMargins{16, 14, 16, 16};
 
   // Takes `child` as the card's content.
   SettingItem(const QString& title, QWidget* child, QWidget* parent = nullptr);

@@ -44,7 +44,7 @@ FunctionKeyButton::FunctionKeyButton(const QString& keyName, OperationEvent even
   setAccessibleName(label_);
   setFocusPolicy(Qt::NoFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  setMinimumSize(40, 28);
+  setMinimumSize(kMinimumSize);
   // Raised: a soft shadow under the key.
   auto* shadow = new QGraphicsDropShadowEffect(this);
   shadow->setBlurRadius(6);
@@ -55,7 +55,7 @@ FunctionKeyButton::FunctionKeyButton(const QString& keyName, OperationEvent even
 
 void FunctionKeyButton::resizeEvent(QResizeEvent* event) {
   QPushButton::resizeEvent(event);
-  const int room = width() - 16;
+  const int room = width() - kTextInset;
   const bool fits = fontMetrics().horizontalAdvance(label_) <= room;
   setText(fits ? label_ : keyName_ + u'\n' + operationEventLabel(event_));
 }
@@ -63,18 +63,6 @@ void FunctionKeyButton::resizeEvent(QResizeEvent* event) {
 FunctionKeysPad::FunctionKeysPad(const AppSettings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings), grid_(new QGridLayout), info_(new QToolButton(this)) {
   setFocusPolicy(Qt::NoFocus);
-  setStyleSheet(
-      QStringLiteral(
-          "QPushButton#functionKey { background: %1; color: %2; border: none; border-radius: 16px;"
-          " padding: 2px 6px; %3 }"
-          "QPushButton#functionKey:hover { background: %4; }"
-          "QPushButton#functionKey:pressed { background: %5; }"
-          "QToolButton#keyboardReference { background: %6; border: none; border-radius: 12px; }"
-          "QToolButton#keyboardReference:hover { background: %7; }")
-          .arg(theme::css(theme::kSurfaceContainer), theme::css(theme::kPrimary),
-               theme::css(theme::TextStyle::LabelLarge), theme::css(theme::kSurfaceContainerHigh),
-               theme::css(theme::kSurfaceContainerHighest),
-               theme::css(theme::kSecondaryContainer), theme::css(theme::kPrimaryContainer)));
 
   info_->setObjectName(QStringLiteral("keyboardReference"));
   info_->setToolTip(QStringLiteral("Keyboard reference"));
@@ -82,7 +70,7 @@ FunctionKeysPad::FunctionKeysPad(const AppSettings& settings, QWidget* parent)
   info_->setFocusPolicy(Qt::NoFocus);
   info_->setFixedSize(kInfoButtonSize, kInfoButtonSize);
   info_->setIcon(informationIcon(theme::kOnSecondaryContainer));
-  info_->setIconSize(QSize(28, 28));
+  info_->setIconSize(QSize(kInfoIconSize, kInfoIconSize));
   connect(info_, &QToolButton::clicked, this, &FunctionKeysPad::keyboardReferenceRequested);
 
   grid_->setContentsMargins(0, 0, 0, 0);

@@ -24,6 +24,10 @@ class FunctionKeyButton : public QPushButton {
   Q_OBJECT
 
  public:
+  static constexpr QSize kMinimumSize{40, 28};
+  // The width of the key that its label cannot use (paddings and rounded ends together).
+  static constexpr int kTextInset = 16;
+
   FunctionKeyButton(const QString& keyName, OperationEvent event, QWidget* parent = nullptr);
 
   const QString& label() const { return label_; }
@@ -45,6 +49,7 @@ class FunctionKeysPad : public QWidget {
   static constexpr int kButtonsPerRow = 4;
   static constexpr int kSpacing = 16;
   static constexpr int kInfoButtonSize = 56;
+  static constexpr int kInfoIconSize = 28;
 
   explicit FunctionKeysPad(const AppSettings& settings, QWidget* parent = nullptr);
 

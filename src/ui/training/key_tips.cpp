@@ -19,10 +19,6 @@ QLabel* keyCap(const QString& name, QWidget* parent) {
   auto* cap = new QLabel(name, parent);
   cap->setObjectName(QStringLiteral("keyCap"));
   cap->setAlignment(Qt::AlignCenter);
-  cap->setStyleSheet(QStringLiteral("QLabel#keyCap { %1 color: %2; border: 1px solid %3; "
-                                    "border-radius: 8px; padding: 2px 8px; min-width: 14px; }")
-                         .arg(theme::css(theme::TextStyle::LabelLarge),
-                              theme::css(theme::kOnSurface), theme::css(theme::kOutline)));
   return cap;
 }
 
@@ -44,20 +40,20 @@ const Row kRows[] = {
 
 KeyTips::KeyTips(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("keyTips"));
-  panel_ = new RoundedSurface(28, this);
+  panel_ = new RoundedSurface(theme::metrics::kCornerExtraLarge, this);
   panel_->setFixedSize(kPanelSize);
   panel_->setAccessibleName(QStringLiteral("Keyboard reference dialog"));
 
   auto* column = new QVBoxLayout(panel_);
-  column->setContentsMargins(28, 28, 24, 20);
+  column->setContentsMargins(kPanelMargins);
   column->setSpacing(0);
   auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(20);
-  grid->setVerticalSpacing(12);
+  grid->setHorizontalSpacing(kColumnGap);
+  grid->setVerticalSpacing(theme::metrics::kSpacingMedium);
   int line = 0;
   for (const Row& row : kRows) {
     auto* keys = new QHBoxLayout;
-    keys->setSpacing(6);
+    keys->setSpacing(kKeyGap);
     for (const QString& key : row.keys) {
       if (key == u"+") {
         auto* plus = new QLabel(key, panel_);
@@ -70,7 +66,6 @@ KeyTips::KeyTips(QWidget* parent) : QWidget(parent) {
     keys->addStretch(1);
     grid->addLayout(keys, line, 0);
     auto* description = new QLabel(row.description, panel_);
-    description->setStyleSheet(QStringLiteral("font-size: 14px;"));
     grid->addWidget(description, line, 1);
     ++line;
   }

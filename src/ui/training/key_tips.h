@@ -2,6 +2,8 @@
 // click, so nothing beneath it can be used while it is open; keys still reach the session.
 #pragma once
 
+#include <QMargins>
+#include <QSize>
 #include <QWidget>
 
 class QPushButton;
@@ -14,6 +16,10 @@ class KeyTips : public QWidget {
  public:
   static constexpr int kScrimAlpha = 125;
   static constexpr QSize kPanelSize{480, 320};
+  static constexpr QMargins kPanelMargins{28, 28, 24, 20};
+  // Between the keys and their description, and between the caps of one key combination.
+  static constexpr int kColumnGap = 20;
+  static constexpr int kKeyGap = 6;
 
   explicit KeyTips(QWidget* parent);
 

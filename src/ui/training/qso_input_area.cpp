@@ -4,10 +4,9 @@
 #include <QLabel>
 
 #include "contest_run/contest_input_handler.h"
-#include "contest_run/contest_manager.h"
-#include "contest_type/contest_type.h"
-#include "ui/widgets/formatted_line_edit.h"
+#include "ui/training/contest_type_cubit.h"
 #include "ui/training/qso_operation_area_cubit.h"
+#include "ui/widgets/formatted_line_edit.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/upper_case_text_formatter.h"
 
@@ -15,9 +14,8 @@ namespace voxpile::detail {
 
 namespace {
 
-constexpr int kFieldSpacing = 8;
-constexpr int kBoxPadding = 10;
-constexpr int kFieldFontSize = 18;
+constexpr int kFieldSpacing = theme::metrics::kSpacingSmall;
+constexpr QMargins kBoxMargins{10, 8, 10, 10};
 
 // An outlined field with its label set into the top border, on the box's colour.
 class OutlinedField : public QWidget {
@@ -25,7 +23,7 @@ class OutlinedField : public QWidget {
   OutlinedField(const QString& label, FormattedLineEdit* field, QWidget* parent)
       : QWidget(parent), label_(new QLabel(label, this)), field_(field) {
     field_->setParent(this);
-    field_->setFont(theme::monospaceFont(kFieldFontSize));
+    field_->setFont(theme::monospaceFont(theme::metrics::kEntryFieldFontSize));
     field_->setAccessibleName(label);
     label_->setObjectName(QStringLiteral("fieldLabel"));
     label_->setBuddy(field_);
@@ -41,12 +39,13 @@ class OutlinedField : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override {
     field_->setGeometry(0, kLabelOverlap, width(), height() - kLabelOverlap);
-    label_->move(10, 0);
+    label_->move(kLabelIndent, 0);
     label_->raise();
   }
 
  private:
   static constexpr int kLabelOverlap = 8;
+  static constexpr int kLabelIndent = 10;
   QLabel* label_;
   FormattedLineEdit* field_;
 };
@@ -64,17 +63,6 @@ FormattedLineEdit::Formatters exchangeFormatters(const QString& pattern) {
 
 }  // namespace
 
-ContestTypeCubit::ContestTypeCubit(ContestManager& manager, QObject* parent) : QObject(parent) {
-  subscription_ = connect(&manager, &ContestManager::contestTypeStream, this,
-                          [this](const std::shared_ptr<const ContestType>& type) {
-                            if (!type) return;
-                            pattern_ = type->allowExchangeRegex();
-                            emit changed(pattern_);
-                          });
-}
-
-void ContestTypeCubit::dispose() { disconnect(subscription_); }
-
 QsoInputArea::QsoInputArea(QsoOperationAreaCubit& cubit, ContestManager& manager, QWidget* parent)
     : QFrame(parent),
       cubit_(cubit),
@@ -86,20 +74,6 @@ QsoInputArea::QsoInputArea(QsoOperationAreaCubit& cubit, ContestManager& manager
   call_->setObjectName(QStringLiteral("callField"));
   rst_->setObjectName(QStringLiteral("rstField"));
   exchange_->setObjectName(QStringLiteral("exchangeField"));
-  const QString box = theme::css(theme::kPrimaryContainer);
-  setStyleSheet(
-      QStringLiteral(
-          "QFrame#qsoInputArea { background: %1; border-radius: 4px; }"
-          "QLabel#fieldLabel { background: %1; color: %2; padding: 0 4px; %3 }"
-          "QLineEdit { background: transparent; color: %4; border: 1px solid %5;"
-          " border-radius: 4px; padding: 6px 12px; selection-background-color: %6;"
-          " selection-color: %7; font-size: %8px; }"
-          "QLineEdit:focus { border: 2px solid %6; padding: 5px 11px; }"
-          "QLineEdit:read-only { color: %4; }")
-          .arg(box, theme::css(theme::kOnPrimaryContainer), theme::css(theme::TextStyle::BodySmall),
-               theme::css(theme::kOnSurface), theme::css(theme::kOutline),
-               theme::css(theme::kPrimary), theme::css(theme::kOnPrimary))
-          .arg(kFieldFontSize));
 
   call_->setFormatters(callFormatters());
   exchange_->setFormatters(exchangeFormatters(kDefaultPattern.toString()));
@@ -108,7 +82,7 @@ QsoInputArea::QsoInputArea(QsoOperationAreaCubit& cubit, ContestManager& manager
   rst_->setFocusPolicy(Qt::NoFocus);
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(kBoxPadding, kBoxPadding - 2, kBoxPadding, kBoxPadding);
+  row->setContentsMargins(kBoxMargins);
   row->setSpacing(kFieldSpacing);
   row->addWidget(new OutlinedField(QStringLiteral("Call"), call_, this), 1);
   row->addWidget(new OutlinedField(QStringLiteral("RST"), rst_, this), 1);

@@ -3,38 +3,18 @@
 #pragma once
 
 #include <QFrame>
-#include <QObject>
 #include <QString>
-#include <memory>
 #include <optional>
 
 namespace voxpile {
 
 class ContestManager;
-class ContestType;
 class FormattedLineEdit;
 class QsoOperationAreaCubit;
 
 namespace detail {
 
-// State: the pattern one typed character of the Exchange field must match, from the contest type
-// of the latest session; none before the first session.
-class ContestTypeCubit : public QObject {
-  Q_OBJECT
-
- public:
-  explicit ContestTypeCubit(ContestManager& manager, QObject* parent = nullptr);
-
-  const std::optional<QString>& state() const { return pattern_; }
-  void dispose();
-
- signals:
-  void changed(const std::optional<QString>& pattern);
-
- private:
-  std::optional<QString> pattern_;
-  QMetaObject::Connection subscription_;
-};
+class ContestTypeCubit;
 
 // The entry fields in their box. Only the operator's own edits are reported to the operation
 // area's cubit; text the codes set or clear is not.

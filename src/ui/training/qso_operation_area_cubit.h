@@ -39,7 +39,6 @@ class QsoOperationAreaCubit : public QObject {
   // Drops both subscriptions and the handler; safe to call more than once.
   void dispose();
 
-  bool hasOperationHandler() const { return handler_ != nullptr; }
 
  private:
   void onContestRunning(bool running);

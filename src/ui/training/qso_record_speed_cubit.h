@@ -12,23 +12,16 @@ namespace voxpile {
 
 class ContestManager;
 
-// State: the rate text, "--- QSOs/h" until a rate can be computed. Recomputed at every tick of the
-// session clock from the times of the latest unique contacts: with six or more, the latest six
-// (five intervals); with fewer, all of them over the elapsed time. It keeps its last value between
-// sessions.
+// State: the rate text (qsoRateText), "--- QSOs/h" until a rate can be computed, recomputed at
+// every tick of the session clock from the times of the session's latest unique contacts. It keeps
+// its last value between sessions.
 class QsoRecordSpeedCubit : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr QStringView kNoRate = u"--- QSOs/h";
-
   explicit QsoRecordSpeedCubit(ContestManager& manager, QObject* parent = nullptr);
 
   const QString& state() const { return text_; }
-
-  // The rate text for `recentTimes` (session seconds of the latest unique contacts, oldest first,
-  // at most six used) at `elapsedSeconds`; none when the text is to stay as it is.
-  static std::optional<QString> rateText(qint64 elapsedSeconds, const QList<qint64>& recentTimes);
 
  signals:
   void changed(const QString& text);
@@ -38,7 +31,7 @@ class QsoRecordSpeedCubit : public QObject {
   void emitState(const QString& text);
 
   ContestManager& manager_;
-  QString text_ = kNoRate.toString();
+  QString text_;
   // Answers of the database arrive in order; a late answer of an earlier tick is dropped anyway.
   quint64 requested_ = 0;
   quint64 applied_ = 0;

@@ -14,17 +14,9 @@ QsoRecordTable::QsoRecordTable(AppDatabase& database, ContestManager& manager, Q
       list_(new QsoRecordList(this)) {
   setObjectName(QStringLiteral("qsoRecordTable"));
   setAccessibleName(QStringLiteral("QSO log"));
-  setStyleSheet(QStringLiteral(
-                    "QFrame#qsoRecordTable { border: 1px solid %1; border-radius: 4px; }"
-                    "QTableView { border: none; background: transparent; color: %4; }"
-                    "QHeaderView { border: none; background: transparent; }"
-                    "QHeaderView::section { border: none; border-bottom: 1px solid %2;"
-                    " background: transparent; color: %3; padding: 0 4px 6px 4px; %5 }")
-                    .arg(theme::css(theme::kSecondary), theme::css(theme::kOutlineVariant),
-                         theme::css(theme::kPrimary), theme::css(theme::kOnSurface),
-                         theme::css(theme::TextStyle::BodyMedium)));
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(16, 16, 16, 16);
+  const int padding = theme::metrics::kSpacingLarge;
+  layout->setContentsMargins(padding, padding, padding, padding);
   layout->setSpacing(0);
   layout->addWidget(list_);
   list_->setResults(cubit_->state());

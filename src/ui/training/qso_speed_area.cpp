@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "ui/training/qso_record_speed_cubit.h"
-#include "ui/widgets/theme.h"
 
 namespace voxpile {
 
@@ -15,13 +14,6 @@ QsoRecordSpeed::QsoRecordSpeed(ContestManager& manager, QWidget* parent)
   setObjectName(QStringLiteral("qsoRecordSpeed"));
   setAccessibleName(QStringLiteral("QSO rate"));
   setFixedHeight(kHeight);
-  setStyleSheet(QStringLiteral("QFrame#qsoRecordSpeed { background: %1; border-radius: 4px; }"
-                               "QFrame#qsoRecordSpeed QLabel { color: %2; background: transparent; }"
-                               "QLabel#rateTitle { %3 }"
-                               "QLabel#rate { font-size: 24px; font-weight: 300; }")
-                    .arg(theme::css(theme::kSurfaceContainerHighest),
-                         theme::css(theme::kOnSurface),
-                         theme::css(theme::TextStyle::TitleMedium)));
   auto* title = new QLabel(QStringLiteral("QSO Records"), this);
   title->setObjectName(QStringLiteral("rateTitle"));
   rate_->setObjectName(QStringLiteral("rate"));
@@ -30,7 +22,7 @@ QsoRecordSpeed::QsoRecordSpeed(ContestManager& manager, QWidget* parent)
   connect(cubit_, &QsoRecordSpeedCubit::changed, rate_, &QLabel::setText);
 
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(12, 8, 12, 8);
+  column->setContentsMargins(kMargins);
   column->setSpacing(0);
   column->addWidget(title, 0, Qt::AlignLeft | Qt::AlignTop);
   column->addWidget(rate_, 1);

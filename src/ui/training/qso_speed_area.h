@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
 #include <QWidget>
 
 #include "ui/training/run_button.h"
@@ -23,6 +24,7 @@ class QsoRecordSpeed : public QFrame {
 
  public:
   static constexpr int kHeight = 92;
+  static constexpr QMargins kMargins{12, 8, 12, 8};
 
   explicit QsoRecordSpeed(ContestManager& manager, QWidget* parent = nullptr);
 

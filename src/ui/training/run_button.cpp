@@ -1,54 +1,8 @@
 #include "ui/training/run_button.h"
 
-#include "common/fire_and_forget.h"
-#include "contest_run/contest_manager.h"
-#include "contest_type/contest_definition.h"
-#include "contest_type/contest_registry.h"
-#include "contest_type/station_exchange.h"
-#include "contest_type/station_exchange_settings.h"
-#include "settings/app_settings.h"
-#include "ui/widgets/theme.h"
+#include <QStyle>
 
 namespace voxpile {
-
-RunBtnCubit::RunBtnCubit(ContestManager& manager, AppSettings& settings, const DxccManager& dxcc,
-                         ShowErrorToast showError, QObject* parent)
-    : QObject(parent),
-      manager_(manager),
-      settings_(settings),
-      dxcc_(dxcc),
-      showError_(std::move(showError)),
-      running_(manager.isContestRunning()) {
-  connect(&manager_, &ContestManager::isContestRunningStream, this, [this](bool running) {
-    if (running == running_) return;
-    running_ = running;
-    emit changed(running_);
-  });
-}
-
-void RunBtnCubit::toggleContestRunning() {
-  if (const QString message = checkSettingComplete(); !message.isEmpty()) {
-    if (showError_) showError_(message, kErrorToastMs);
-    return;
-  }
-  if (running_) {
-    manager_.stopContest();
-  } else {
-    fireAndForget(manager_.startContest(), QStringLiteral("ui.runButton"));
-  }
-}
-
-QString RunBtnCubit::checkSettingComplete() const {
-  const QString callsign = settings_.stationCallsign();
-  if (callsign.isEmpty()) return QStringLiteral("Please set station callsign");
-  if (settings_.contestDuration() < 1) {
-    return QStringLiteral("Duration must be set and greater than 0");
-  }
-  const ContestDefinition& definition = ContestRegistry::byId(settings_.contestId());
-  const MyExchangePlan plan = definition.myExchangePlan(dxcc_, callsign);
-  const StationExchangeConfig config = stationExchangeConfig(settings_, definition.id());
-  return validateStationExchange(config, dxcc_, plan, callsign).value_or(QString());
-}
 
 RunBtn::RunBtn(ContestManager& manager, AppSettings& settings, const DxccManager& dxcc,
                ShowErrorToast showError, QWidget* parent)
@@ -65,16 +19,13 @@ RunBtn::RunBtn(ContestManager& manager, AppSettings& settings, const DxccManager
 
 void RunBtn::render(bool running) {
   setText(running ? QStringLiteral("STOP") : QStringLiteral("RUN"));
-  const QColor background = running ? theme::kError : theme::kPrimary;
-  const QColor text = running ? theme::kOnError : theme::kOnPrimary;
-  setStyleSheet(QStringLiteral("QPushButton#runButton { background: %1; color: %2; border: none;"
-                               " border-radius: 16px; min-height: %6px; max-height: %6px; %3 }"
-                               "QPushButton#runButton:hover { background: %4; }"
-                               "QPushButton#runButton:pressed { background: %5; }")
-                    .arg(theme::css(background), theme::css(text),
-                         theme::css(theme::TextStyle::HeadlineSmall),
-                         theme::css(background.lighter(112)), theme::css(background.darker(112)))
-                    .arg(kHeight));
+  // The style sheet colours the button by this property: primary to run, error to stop.
+  const bool changed = property("running").toBool() != running;
+  setProperty("running", running);
+  if (changed) {
+    style()->unpolish(this);
+    style()->polish(this);
+  }
 }
 
 }  // namespace voxpile

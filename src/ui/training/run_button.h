@@ -1,56 +1,18 @@
-// The RUN / STOP button of the training screen, and the check that the settings allow a session.
+// The RUN / STOP button of the training screen.
 #pragma once
 
-#include <QObject>
 #include <QPushButton>
-#include <QString>
-#include <functional>
+
+#include "ui/training/run_button_cubit.h"
+#include "ui/widgets/theme.h"
 
 namespace voxpile {
-
-class AppSettings;
-class ContestManager;
-class DxccManager;
-
-// Shows an error toast whose title is the message; the toast host of the window does it.
-using ShowErrorToast = std::function<void(const QString& title, qint64 durationMs)>;
-
-// State: whether a session runs, following the session owner.
-class RunBtnCubit : public QObject {
-  Q_OBJECT
-
- public:
-  static constexpr qint64 kErrorToastMs = 5000;
-
-  // The services must outlive the cubit.
-  RunBtnCubit(ContestManager& manager, AppSettings& settings, const DxccManager& dxcc,
-              ShowErrorToast showError, QObject* parent = nullptr);
-
-  bool state() const { return running_; }
-
-  // Checks the settings first: with a message, shows it as an error toast and does nothing else.
-  // Otherwise stops the running session or starts one, without waiting; the state changes only
-  // when the session owner reports it.
-  void toggleContestRunning();
-  // The first problem of the settings for a session, or the empty text.
-  QString checkSettingComplete() const;
-
- signals:
-  void changed(bool running);
-
- private:
-  ContestManager& manager_;
-  AppSettings& settings_;
-  const DxccManager& dxcc_;
-  ShowErrorToast showError_;
-  bool running_;
-};
 
 class RunBtn : public QPushButton {
   Q_OBJECT
 
  public:
-  static constexpr int kHeight = 74;
+  static constexpr int kHeight = theme::metrics::kRunButtonHeight;
 
   RunBtn(ContestManager& manager, AppSettings& settings, const DxccManager& dxcc,
          ShowErrorToast showError, QWidget* parent = nullptr);

@@ -25,14 +25,9 @@ ScoreArea::ScoreArea(ContestManager& manager, QWidget* parent)
     : QFrame(parent), cubit_(new ScoreAreaCubit(manager, this)) {
   setObjectName(QStringLiteral("scoreArea"));
   setAccessibleName(QStringLiteral("Score"));
-  setStyleSheet(QStringLiteral("QFrame#scoreArea { background: %1; border-radius: 4px; }"
-                               "QFrame#scoreArea QLabel { color: %2; background: transparent; %3 }")
-                    .arg(theme::css(theme::kSecondaryContainer),
-                         theme::css(theme::kOnSecondaryContainer),
-                         theme::css(theme::TextStyle::TitleSmall)));
 
   auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(12, 6, 12, 8);
+  grid->setContentsMargins(kMargins);
   grid->setHorizontalSpacing(0);
   grid->setVerticalSpacing(0);
   corner_ = cell(QString(), this);
@@ -70,16 +65,15 @@ void ScoreArea::showColumn(Column column, const ScoreData& score) {
 
 void ScoreArea::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
-  // A rule under the header row and one after the label column.
+  // A rule under the header row and one after the label column, both within the margins.
   QPainter painter(this);
   const QColor rule = theme::kOnSecondaryContainer;
+  const QRect inside = contentsRect().marginsRemoved(kMargins);
   const int underHeader = corner_->geometry().bottom() + 1;
   const int afterLabels = corner_->geometry().right() + 1;
-  painter.fillRect(QRect(contentsRect().left() + 12, underHeader - kRuleWidth / 2,
-                         contentsRect().width() - 24, kRuleWidth),
+  painter.fillRect(QRect(inside.left(), underHeader - kRuleWidth / 2, inside.width(), kRuleWidth),
                    rule);
-  painter.fillRect(QRect(afterLabels - kRuleWidth / 2, contentsRect().top() + 6, kRuleWidth,
-                         contentsRect().height() - 14),
+  painter.fillRect(QRect(afterLabels - kRuleWidth / 2, inside.top(), kRuleWidth, inside.height()),
                    rule);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
 
 #include "contest_type/score_helpers.h"
 
@@ -17,6 +18,8 @@ class ScoreArea : public QFrame {
 
  public:
   enum Row { PointRow, MultRow, ScoreRow };
+  // Around the grid of cells; the rules between header, labels and values stay inside them too.
+  static constexpr QMargins kMargins{12, 6, 12, 8};
   enum Column { RawColumn, VerifiedColumn };
 
   explicit ScoreArea(ContestManager& manager, QWidget* parent = nullptr);

@@ -19,9 +19,6 @@ TimeArea::TimeArea(ContestManager& manager, QWidget* parent)
   setFixedHeight(kHeight);
   setAlignment(Qt::AlignCenter);
   setFont(theme::font(theme::TextStyle::TitleLarge));
-  setStyleSheet(QStringLiteral("QLabel#timeArea { background: %1; color: %2; %3 }")
-                    .arg(theme::css(theme::kInverseSurface), theme::css(theme::kInverseOnSurface),
-                         theme::css(theme::TextStyle::TitleLarge)));
   setText(formatDuration(cubit_->state()));
   connect(cubit_, &TimeAreaCubit::changed, this,
           [this](qint64 seconds) { setText(formatDuration(seconds)); });

@@ -7,7 +7,7 @@
 namespace voxpile {
 
 ErrorIcon::ErrorIcon(QWidget* parent) : QWidget(parent) {
-  setFixedSize(48, 48);
+  setFixedSize(kSize, kSize);
   setAccessibleName(QStringLiteral("Error"));
 }
 

@@ -7,6 +7,8 @@ namespace voxpile {
 
 class ErrorIcon : public QWidget {
  public:
+  static constexpr int kSize = 48;
+
   explicit ErrorIcon(QWidget* parent = nullptr);
 
  protected:

@@ -7,7 +7,7 @@
 namespace voxpile {
 
 LoadingIndicator::LoadingIndicator(QWidget* parent) : QWidget(parent) {
-  setFixedSize(48, 48);
+  setFixedSize(kSize, kSize);
   setAccessibleName(QStringLiteral("Loading"));
   spin_.setStartValue(0.0);
   spin_.setEndValue(360.0);

@@ -11,8 +11,10 @@ class LoadingIndicator : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int kSize = 48;
+
   explicit LoadingIndicator(QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {48, 48}; }
+  QSize sizeHint() const override { return {kSize, kSize}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

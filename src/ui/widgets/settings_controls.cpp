@@ -38,20 +38,22 @@ bool wheelTurns(const QWidget& control, QWheelEvent* event) {
 
 // --- OutlinedField ---------------------------------------------------------------------------
 
-OutlinedField::OutlinedField(const QString& label, QWidget* control, const QColor& labelBackground,
+OutlinedField::OutlinedField(const QString& label, QWidget* control, FieldSurface surface,
                              QWidget* parent)
     : QWidget(parent),
-      labelBackground_(labelBackground),
       label_(new QLabel(label, this)),
       control_(control),
       helper_(new QLabel(this)) {
   control_->setParent(this);
   if (control_->accessibleName().isEmpty()) control_->setAccessibleName(label);
+  label_->setObjectName(QStringLiteral("outlinedFieldLabel"));
   label_->setBuddy(control_);
-  label_->setStyleSheet(labelStyle(true));
-  helper_->setStyleSheet(
-      QStringLiteral("QLabel { color: %1; %2 }")
-          .arg(theme::css(theme::kOnSurfaceVariant), theme::css(theme::TextStyle::BodySmall)));
+  // The style sheet paints the label in the colour of the surface and dims it with the control.
+  label_->setProperty("surface", surface == FieldSurface::ContainerHigh
+                                     ? QStringLiteral("surfaceContainerHigh")
+                                     : QStringLiteral("surfaceContainerHighest"));
+  label_->setProperty("controlEnabled", true);
+  helper_->setObjectName(QStringLiteral("outlinedFieldHelper"));
   helper_->hide();
   control_->installEventFilter(this);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -84,23 +86,20 @@ void OutlinedField::resizeEvent(QResizeEvent* event) {
 
 bool OutlinedField::eventFilter(QObject* watched, QEvent* event) {
   // A disabled control dims its label with it.
-  if (watched == control_ && event->type() == QEvent::EnabledChange) {
-    label_->setStyleSheet(labelStyle(control_->isEnabled()));
+  if (watched == control_ && event->type() == QEvent::EnabledChange &&
+      label_->property("controlEnabled").toBool() != control_->isEnabled()) {
+    label_->setProperty("controlEnabled", control_->isEnabled());
+    label_->style()->unpolish(label_);
+    label_->style()->polish(label_);
   }
   return QWidget::eventFilter(watched, event);
-}
-
-QString OutlinedField::labelStyle(bool enabled) const {
-  const QColor text = enabled ? theme::kOnSurfaceVariant : withAlpha(theme::kOnSurface, 0.38);
-  return QStringLiteral("QLabel { background: %1; color: %2; padding: 0 4px; %3 }")
-      .arg(theme::css(labelBackground_), theme::css(text), theme::css(theme::TextStyle::BodySmall));
 }
 
 void OutlinedField::place() {
   const int controlHeight = control_->sizeHint().height();
   control_->setGeometry(0, kLabelOverlap, width(), controlHeight);
   label_->adjustSize();
-  label_->move(8, kLabelOverlap - label_->height() / 2);
+  label_->move(kLabelIndent, kLabelOverlap - label_->height() / 2);
   label_->raise();
   if (!helper_->isHidden()) {
     const int top = kLabelOverlap + controlHeight + kHelperGap;
@@ -114,10 +113,6 @@ Dropdown::Dropdown(QWidget* parent) : QComboBox(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(4);
-  setStyleSheet(
-      QStringLiteral("QComboBox { padding-right: 30px; }"
-                     "QComboBox::drop-down { border: none; width: 30px; }"
-                     "QComboBox::down-arrow { image: none; width: 0; height: 0; }"));
 }
 
 void Dropdown::paintEvent(QPaintEvent* event) {
@@ -126,7 +121,7 @@ void Dropdown::paintEvent(QPaintEvent* event) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QColor colour = isEnabled() ? theme::kOnSurfaceVariant : withAlpha(theme::kOnSurface, 0.38);
   painter.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  const QPointF centre(width() - 17, height() / 2.0 + 1);
+  const QPointF centre(width() - kChevronInset, height() / 2.0 + 1);
   painter.drawPolyline(
       QList<QPointF>{centre + QPointF(-5, -3), centre + QPointF(0, 2), centre + QPointF(5, -3)});
 }
@@ -184,8 +179,8 @@ SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* par
       title_(new QLabel(title, this)),
       subtitle_(new QLabel(subtitle, this)),
       switch_(new Switch(this)) {
-  title_->setStyleSheet(
-      QStringLiteral("QLabel { %1 }").arg(theme::css(theme::TextStyle::BodyMedium)));
+  // The style sheet dims the title while the row is disabled.
+  title_->setObjectName(QStringLiteral("switchRowTitle"));
   title_->setProperty("textStyle", QStringLiteral("bodyMedium"));
   subtitle_->setProperty("textStyle", QStringLiteral("bodySmall"));
   subtitle_->setWordWrap(true);
@@ -195,12 +190,13 @@ SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* par
 
   auto* texts = new QVBoxLayout;
   texts->setContentsMargins(0, 0, 0, 0);
-  texts->setSpacing(2);
+  texts->setSpacing(kTextGap);
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 4, 0, 4);
-  row->setSpacing(12);
+  row->setContentsMargins(0, theme::metrics::kSpacingExtraSmall, 0,
+                          theme::metrics::kSpacingExtraSmall);
+  row->setSpacing(theme::metrics::kSpacingMedium);
   row->addLayout(texts, 1);
   row->addWidget(switch_, 0, Qt::AlignVCenter);
   connect(switch_, &QAbstractButton::clicked, this, &SwitchRow::toggled);
@@ -217,15 +213,6 @@ void SwitchRow::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   QWidget::mouseReleaseEvent(event);
-}
-
-void SwitchRow::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::EnabledChange) {
-    const QColor text = isEnabled() ? theme::kOnSurface : withAlpha(theme::kOnSurface, 0.38);
-    title_->setStyleSheet(QStringLiteral("QLabel { color: %1; %2 }")
-                              .arg(theme::css(text), theme::css(theme::TextStyle::BodyMedium)));
-  }
-  QWidget::changeEvent(event);
 }
 
 // --- VolumeSlider ----------------------------------------------------------------------------
@@ -256,11 +243,6 @@ VolumeSlider::VolumeSlider(QWidget* parent)
   slider_->setCursor(Qt::PointingHandCursor);
   slider_->setAccessibleName(QStringLiteral("Incoming station audio volume"));
   setAccessibleName(QStringLiteral("Incoming station audio volume"));
-  slider_->setStyleSheet(QStringLiteral("QSlider::groove:horizontal:disabled { background: %1; }"
-                                        "QSlider::sub-page:horizontal:disabled { background: %2; }"
-                                        "QSlider::handle:horizontal:disabled { background: %2; }")
-                             .arg(theme::css(withAlpha(theme::kOnSurface, 0.12)),
-                                  theme::css(withAlpha(theme::kOnSurface, 0.38))));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, kCaptionHeight, 0, 0);
   column->addWidget(slider_);

@@ -18,16 +18,20 @@
 
 namespace voxpile {
 
+// The surface colour an outlined field stands on.
+enum class FieldSurface { ContainerHigh, ContainerHighest };
+
 // An outlined control (a line edit or a dropdown) with its label set into the top border and an
-// optional helper text under it. `labelBackground` is the colour the field stands on, so the label
-// hides the border behind it.
+// optional helper text under it. The label is painted in the colour of `surface`, the one the field
+// stands on, so it hides the border behind it.
 class OutlinedField : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kLabelOverlap = 8;
+  static constexpr int kLabelIndent = 8;
 
-  OutlinedField(const QString& label, QWidget* control, const QColor& labelBackground,
+  OutlinedField(const QString& label, QWidget* control, FieldSurface surface,
                 QWidget* parent = nullptr);
 
   QWidget* control() const { return control_; }
@@ -45,9 +49,7 @@ class OutlinedField : public QWidget {
 
  private:
   void place();
-  QString labelStyle(bool enabled) const;
 
-  QColor labelBackground_;
   QLabel* label_;
   QWidget* control_;
   QLabel* helper_;
@@ -59,6 +61,9 @@ class Dropdown : public QComboBox {
   Q_OBJECT
 
  public:
+  // The chevron's middle, this far from the right edge.
+  static constexpr int kChevronInset = 17;
+
   explicit Dropdown(QWidget* parent = nullptr);
 
  protected:
@@ -71,8 +76,10 @@ class Switch : public QAbstractButton {
   Q_OBJECT
 
  public:
+  static constexpr QSize kSize{52, 32};
+
   explicit Switch(QWidget* parent = nullptr);
-  QSize sizeHint() const override { return {52, 32}; }
+  QSize sizeHint() const override { return kSize; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -98,9 +105,10 @@ class SwitchRow : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
+  static constexpr int kTextGap = 2;
+
   QLabel* title_;
   QLabel* subtitle_;
   Switch* switch_;

@@ -20,12 +20,10 @@ SnackBar::SnackBar(QWidget& window, const QString& text) : QFrame(&window), wind
   setAccessibleName(text);
   setAttribute(Qt::WA_StyledBackground, false);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 14, 16, 14);
+  row->setContentsMargins(kPadding);
   label_ = new QLabel(text, this);
+  label_->setObjectName(QStringLiteral("snackBarText"));
   label_->setWordWrap(true);
-  label_->setStyleSheet(QStringLiteral("color: %1; %2")
-                            .arg(theme::css(theme::kInverseOnSurface),
-                                 theme::css(theme::TextStyle::BodyMedium)));
   row->addWidget(label_);
   // News only, nothing to press: a click on the bar goes to what it covers (the run button sits
   // at the bottom of the window too).
@@ -97,7 +95,8 @@ void SnackBar::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(theme::kInverseSurface);
-  painter.drawRoundedRect(QRectF(rect()), 4, 4);
+  const int radius = theme::metrics::kCornerExtraSmall;
+  painter.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
 }  // namespace voxpile

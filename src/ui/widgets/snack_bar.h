@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
 #include <QString>
 
 #include "common/scheduler.h"
@@ -20,6 +21,7 @@ class SnackBar : public QFrame {
   static constexpr int kBottomMargin = 24;
   static constexpr int kMinWidth = 344;
   static constexpr int kMaxWidth = 640;
+  static constexpr QMargins kPadding{16, 14, 16, 14};
 
   // Shows `text` at the bottom of `anywhere`'s window (for a dialog, the window beneath it) for
   // `durationMs`; returns the bar.

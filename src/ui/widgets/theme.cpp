@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QRegularExpression>
+#include <algorithm>
+#include <iterator>
 
 #include "common/asset_store.h"
 #include "logging/app_logger.h"
@@ -127,6 +130,140 @@ QPalette palette() {
   return p;
 }
 
+namespace {
+
+QString px(int pixels) { return QStringLiteral("%1px").arg(pixels); }
+
+// Every "@name" of `sheet` that `values` knows, replaced by its value; unknown names stay.
+template <size_t N>
+QString resolveNames(const QString& sheet, const std::pair<const char*, QString> (&values)[N]) {
+  static const QRegularExpression kName(QStringLiteral("@[A-Za-z]+"));
+  QString resolved;
+  qsizetype done = 0;
+  for (QRegularExpressionMatchIterator it = kName.globalMatch(sheet); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    resolved += QStringView(sheet).mid(done, match.capturedStart() - done);
+    const auto* value = std::find_if(std::begin(values), std::end(values), [&](const auto& v) {
+      return match.capturedView() == QLatin1String(v.first);
+    });
+    resolved += value != std::end(values) ? value->second : match.captured();
+    done = match.capturedEnd();
+  }
+  resolved += QStringView(sheet).mid(done);
+  return resolved;
+}
+
+// The screens' own rules. Each names its widgets by object name, class or dynamic property under
+// the screen's own frame, so that it outweighs the general rules above it.
+
+// Training screen: the QSO log, the entry box and function keys, rate and run button, time and
+// score, the keyboard reference.
+QString trainingScreenRules() {
+  return QStringLiteral(R"(
+QFrame#qsoRecordTable { border: 1px solid @secondary; border-radius: @cornerExtraSmall; }
+QFrame#qsoRecordTable QTableView { border: none; background: transparent; color: @onSurface; }
+QFrame#qsoRecordTable QHeaderView { border: none; background: transparent; }
+QFrame#qsoRecordTable QHeaderView::section { border: none; border-bottom: 1px solid
+  @outlineVariant; background: transparent; color: @primary; padding: 0 4px 6px 4px; @bodyMedium }
+
+QFrame#qsoInputArea { background: @primaryContainer; border-radius: @cornerExtraSmall; }
+QFrame#qsoInputArea QLabel#fieldLabel { background: @primaryContainer; color: @onPrimaryContainer;
+  padding: 0 4px; @bodySmall }
+QFrame#qsoInputArea QLineEdit { background: transparent; color: @onSurface;
+  border: 1px solid @outline; border-radius: @cornerExtraSmall; padding: 6px 12px;
+  selection-background-color: @primary; selection-color: @onPrimary;
+  font-size: @entryFieldFontSize; }
+QFrame#qsoInputArea QLineEdit:focus { border: 2px solid @primary; padding: 5px 11px; }
+QFrame#qsoInputArea QLineEdit:read-only { color: @onSurface; }
+
+QPushButton#functionKey { background: @surfaceContainer; color: @primary; border: none;
+  border-radius: @cornerLarge; padding: 2px 6px; @labelLarge }
+QPushButton#functionKey:hover { background: @surfaceContainerHigh; }
+QPushButton#functionKey:pressed { background: @surfaceContainerHighest; }
+QToolButton#keyboardReference { background: @secondaryContainer; border: none;
+  border-radius: @cornerMedium; }
+QToolButton#keyboardReference:hover { background: @primaryContainer; }
+
+QFrame#qsoRecordSpeed { background: @surfaceContainerHighest; border-radius: @cornerExtraSmall; }
+QFrame#qsoRecordSpeed QLabel { color: @onSurface; background: transparent; }
+QFrame#qsoRecordSpeed QLabel#rateTitle { @titleMedium }
+QFrame#qsoRecordSpeed QLabel#rate { font-size: 24px; font-weight: 300; }
+
+QPushButton#runButton { background: @primary; color: @onPrimary; border: none;
+  border-radius: @cornerLarge; min-height: @runButtonHeight; max-height: @runButtonHeight;
+  @headlineSmall }
+QPushButton#runButton:hover { background: @runHover; }
+QPushButton#runButton:pressed { background: @runPressed; }
+QPushButton#runButton[running="true"] { background: @error; color: @onError; }
+QPushButton#runButton[running="true"]:hover { background: @stopHover; }
+QPushButton#runButton[running="true"]:pressed { background: @stopPressed; }
+
+QLabel#timeArea { background: @inverseSurface; color: @inverseOnSurface; @titleLarge }
+QFrame#scoreArea { background: @secondaryContainer; border-radius: @cornerExtraSmall; }
+QFrame#scoreArea QLabel { color: @onSecondaryContainer; background: transparent; @titleSmall }
+
+QWidget#keyTips QLabel#keyCap { @labelLarge color: @onSurface; border: 1px solid @outline;
+  border-radius: @cornerSmall; padding: 2px 8px; min-width: 14px; }
+)");
+}
+
+// Settings column and the controls it shares with the settings dialogs.
+QString settingsRules() {
+  return QStringLiteral(R"(
+QScrollArea#mainSettings, QWidget#mainSettingsColumn { background: @surface; }
+QScrollArea#mainSettings QLineEdit, QScrollArea#mainSettings QComboBox { background: transparent; }
+QFrame#settingItem { background: @surfaceContainerHighest; border: none;
+  border-radius: @cornerExtraSmall; }
+QWidget#optionsSetting QPushButton[variant="text"] { text-align: left; padding: 0 12px; }
+QWidget#diagnosticsSetting QPushButton { padding: 0 8px; }
+
+QLabel#outlinedFieldLabel { color: @onSurfaceVariant; padding: 0 4px; @bodySmall }
+QLabel#outlinedFieldLabel[surface="surfaceContainerHigh"] { background: @surfaceContainerHigh; }
+QLabel#outlinedFieldLabel[surface="surfaceContainerHighest"] {
+  background: @surfaceContainerHighest; }
+QLabel#outlinedFieldLabel[controlEnabled="false"] { color: @disabledContent; }
+QLabel#outlinedFieldHelper { color: @onSurfaceVariant; @bodySmall }
+voxpile--Dropdown { padding-right: 30px; }
+voxpile--Dropdown:focus { padding-right: 30px; }
+voxpile--Dropdown::drop-down { border: none; width: 30px; }
+voxpile--Dropdown::down-arrow { image: none; width: 0; height: 0; }
+QLabel#switchRowTitle { @bodyMedium }
+QLabel#switchRowTitle:disabled { color: @disabledContent; }
+voxpile--VolumeSlider QSlider::groove:horizontal:disabled { background: @disabledContainer; }
+voxpile--VolumeSlider QSlider::sub-page:horizontal:disabled { background: @disabledContent; }
+voxpile--VolumeSlider QSlider::handle:horizontal:disabled { background: @disabledContent; }
+)");
+}
+
+// Settings dialogs (function keys, practice seed).
+QString dialogRules() {
+  return QStringLiteral(R"(
+QDialog#settingsDialog { background: @surfaceContainerHigh; }
+QDialog#settingsDialog QLineEdit { background: transparent; }
+QDialog#settingsDialog QLabel#snackBar { background: @inverseSurface; color: @inverseOnSurface;
+  border-radius: @cornerExtraSmall; padding: 12px 16px; @bodyMedium }
+QScrollArea#seedScroll, QWidget#seedContent { background: @surfaceContainerHigh; }
+)");
+}
+
+// Crash report page.
+QString crashPageRules() {
+  return QStringLiteral(R"(
+QFrame#crashErrorBox { background: @surfaceContainerHighest; border-radius: @cornerSmall; }
+)");
+}
+
+// Toasts and snack bars.
+QString notificationRules() {
+  return QStringLiteral(R"(
+QFrame#toast QPushButton#toastClose { min-height: @iconButtonSize; padding: 0;
+  border-radius: @iconButtonRadius; color: @onSurfaceVariant; }
+QFrame#snackBar QLabel#snackBarText { color: @inverseOnSurface; @bodyMedium }
+)");
+}
+
+}  // namespace
+
 QString styleSheet() {
   QColor disabledContainer = kOnSurface;
   disabledContainer.setAlphaF(0.12f);
@@ -222,6 +359,12 @@ QScrollArea#pastSessionsList, QWidget#pastSessionsBody { background: transparent
 QLabel#pastSessionTitle { font-size: 16px; }
 QPushButton#rowExport { min-height: 36px; padding: 0; border: none; border-radius: 18px; }
 )");
+  sheet += trainingScreenRules() + settingsRules() + dialogRules() + crashPageRules() +
+           notificationRules();
+  const QColor runHover = kPrimary.lighter(112);
+  const QColor runPressed = kPrimary.darker(112);
+  const QColor stopHover = kError.lighter(112);
+  const QColor stopPressed = kError.darker(112);
   const std::pair<const char*, QString> values[] = {
       {"@onPrimaryContainer", css(kOnPrimaryContainer)},
       {"@primaryContainer", css(kPrimaryContainer)},
@@ -250,10 +393,26 @@ QPushButton#rowExport { min-height: 36px; padding: 0; border: none; border-radiu
       {"@bodyMedium", css(TextStyle::BodyMedium)},
       {"@bodySmall", css(TextStyle::BodySmall)},
       {"@labelLarge", css(TextStyle::LabelLarge)},
+      // Used by the screens' rules.
+      {"@secondary", css(kSecondary)},
+      {"@onError", css(kOnError)},
+      {"@error", css(kError)},
+      {"@runHover", css(runHover)},
+      {"@runPressed", css(runPressed)},
+      {"@stopHover", css(stopHover)},
+      {"@stopPressed", css(stopPressed)},
+      {"@bodyMedium", css(TextStyle::BodyMedium)},
+      {"@cornerExtraSmall", px(metrics::kCornerExtraSmall)},
+      {"@cornerSmall", px(metrics::kCornerSmall)},
+      {"@cornerMedium", px(metrics::kCornerMedium)},
+      {"@cornerLarge", px(metrics::kCornerLarge)},
+      {"@cornerExtraLarge", px(metrics::kCornerExtraLarge)},
+      {"@iconButtonSize", px(metrics::kIconButtonSize)},
+      {"@iconButtonRadius", px(metrics::kIconButtonSize / 2)},
+      {"@runButtonHeight", px(metrics::kRunButtonHeight)},
+      {"@entryFieldFontSize", px(metrics::kEntryFieldFontSize)},
   };
-  // Longer names first, so "@primaryContainer" is not taken for "@primary" + "Container".
-  for (const auto& [name, value] : values) sheet.replace(QLatin1String(name), value);
-  return sheet;
+  return resolveNames(sheet, values);
 }
 
 void apply(QApplication& app) {

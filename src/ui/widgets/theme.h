@@ -49,6 +49,36 @@ enum class TextStyle {
   LabelLarge,     // 14, medium weight
 };
 
+// Sizes shared by the screens, in device-independent pixels. The style sheet knows each one by
+// its name with an "@" (`kCornerSmall` is "@cornerSmall").
+namespace metrics {
+
+// Corner radii, smallest to largest.
+inline constexpr int kCornerExtraSmall =
+    4;                                    // panels of the training screen, settings cards, fields
+inline constexpr int kCornerSmall = 8;    // boxes inside a page, key caps
+inline constexpr int kCornerMedium = 12;  // cards, toasts, the keyboard reference button
+inline constexpr int kCornerLarge = 16;   // the run button and the function keys
+inline constexpr int kCornerExtraLarge = 28;  // the keyboard reference panel
+
+// Spacing: paddings inside a surface and gaps between its parts.
+inline constexpr int kSpacingExtraSmall = 4;
+inline constexpr int kSpacingSmall = 8;
+inline constexpr int kSpacingMedium = 12;
+inline constexpr int kSpacingLarge = 16;
+inline constexpr int kSpacingExtraLarge = 24;
+// Around the content of a page of its own (crash report, start-up failure).
+inline constexpr int kPageMargin = 32;
+
+// Control heights: a small round button with a sign only (the toast's close button), the run
+// button of the training screen.
+inline constexpr int kIconButtonSize = 32;
+inline constexpr int kRunButtonHeight = 74;
+// The Call, RST and Exchange fields of the training screen, in Iosevka.
+inline constexpr int kEntryFieldFontSize = 18;
+
+}  // namespace metrics
+
 // The interface font in `style`.
 QFont font(TextStyle style);
 // Iosevka at `pixelSize` (the interface font's monospace fallback until loadFonts() ran).

@@ -46,8 +46,8 @@ Toast::Toast(ToastKind kind, const QString& title, const std::optional<QString>&
   setFixedWidth(ToastHost::kWidth);
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(20 + 28, 14, 8, 14);
-  row->setSpacing(8);
+  row->setContentsMargins(kPadding);
+  row->setSpacing(theme::metrics::kSpacingSmall);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   title_ = new QLabel(title, this);
@@ -62,12 +62,10 @@ Toast::Toast(ToastKind kind, const QString& title, const std::optional<QString>&
   row->addLayout(texts, 1);
 
   auto* close = new QPushButton(QStringLiteral("\u2715"), this);
+  close->setObjectName(QStringLiteral("toastClose"));
   close->setProperty("variant", QStringLiteral("text"));
   close->setAccessibleName(QStringLiteral("Close notification"));
-  close->setFixedSize(32, 32);
-  close->setStyleSheet(QStringLiteral("QPushButton { min-height: 32px; padding: 0; "
-                                      "border-radius: 16px; color: %1; }")
-                           .arg(theme::css(theme::kOnSurfaceVariant)));
+  close->setFixedSize(theme::metrics::kIconButtonSize, theme::metrics::kIconButtonSize);
   close->setFocusPolicy(Qt::NoFocus);
   connect(close, &QPushButton::clicked, this, &Toast::closeRequested);
   row->addWidget(close, 0, Qt::AlignTop);
@@ -89,14 +87,18 @@ void Toast::paintEvent(QPaintEvent*) {
   const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   painter.setPen(QPen(theme::kOutlineVariant, 1));
   painter.setBrush(theme::kSurface);
-  painter.drawRoundedRect(card, 12, 12);
+  const int radius = theme::metrics::kCornerMedium;
+  painter.drawRoundedRect(card, radius, radius);
   // The kind's accent: a bar on the left and a round badge with its sign.
   const KindLook look = lookOf(kind_);
   const QColor accent = look.accent;
   painter.setPen(Qt::NoPen);
   painter.setBrush(accent);
-  painter.drawRoundedRect(QRectF(card.left() + 6, card.top() + 10, 4, card.height() - 20), 2, 2);
-  const QRectF badge(card.left() + 18, card.top() + 14, 22, 22);
+  const QRectF bar(card.left() + kAccentBarInset.left(), card.top() + kAccentBarInset.top(),
+                   kAccentBarWidth,
+                   card.height() - kAccentBarInset.top() - kAccentBarInset.bottom());
+  painter.drawRoundedRect(bar, kAccentBarWidth / 2.0, kAccentBarWidth / 2.0);
+  const QRectF badge(card.left() + kBadgeLeft, card.top() + kBadgeTop, kBadgeSize, kBadgeSize);
   painter.drawEllipse(badge);
   QFont glyphFont = theme::font(theme::TextStyle::TitleSmall);
   glyphFont.setBold(true);
@@ -151,15 +153,14 @@ void ToastHost::relayout() {
     return;
   }
   int y = 0;
-  // Room around the cards for their shadows.
-  const int pad = 12;
+  const int pad = kShadowRoom;
   for (Toast* toast : live) {
     toast->adjustSize();
     toast->move(pad, pad + y);
-    y += toast->height() + 8;
+    y += toast->height() + kSpacing;
   }
-  setGeometry(covered_.width() - kWidth - kMargin - 2 * pad + pad, kMargin - pad,
-              kWidth + 2 * pad, y - 8 + 2 * pad);
+  setGeometry(covered_.width() - kWidth - kMargin - 2 * pad + pad, kMargin - pad, kWidth + 2 * pad,
+              y - kSpacing + 2 * pad);
   QWidget::show();
   raise();
 }

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <optional>
@@ -21,6 +22,15 @@ class Toast : public QFrame {
   Q_OBJECT
 
  public:
+  // The accent bar along the left edge, and the round badge with the kind's sign beside it.
+  static constexpr int kAccentBarWidth = 4;
+  static constexpr QMargins kAccentBarInset{6, 10, 0, 10};
+  static constexpr int kBadgeLeft = 18;
+  static constexpr int kBadgeTop = 14;
+  static constexpr int kBadgeSize = 22;
+  // The texts begin a little after the badge.
+  static constexpr QMargins kPadding{kBadgeLeft + kBadgeSize + 8, 14, 8, 14};
+
   Toast(ToastKind kind, const QString& title, const std::optional<QString>& description,
         QWidget* parent);
 
@@ -47,6 +57,9 @@ class ToastHost : public QWidget {
  public:
   static constexpr int kWidth = 380;
   static constexpr int kMargin = 16;
+  // Between the cards, and the room around them for their shadows.
+  static constexpr int kSpacing = 8;
+  static constexpr int kShadowRoom = 12;
 
   ToastHost(QWidget& covered, Scheduler& scheduler);
   ~ToastHost() override;

@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "ui/widgets/theme.h"
+#include "ui/widgets/themed_application.h"
 
 namespace voxpile {
 namespace {
@@ -23,6 +23,12 @@ QStringList visibleButtons(const CrashReportPage& page) {
   return texts;
 }
 
+// The page in the program's look.
+class CrashReportPageTest : public ::testing::Test {
+ protected:
+  const ThemedApplication themed;
+};
+
 struct Calls {
   QStringList log;
   CrashReportActions actions() {
@@ -32,7 +38,7 @@ struct Calls {
   }
 };
 
-TEST(CrashReportPageTest, TheFlagDecidesWhetherSendReportIsOffered) {
+TEST_F(CrashReportPageTest, TheFlagDecidesWhetherSendReportIsOffered) {
   Calls calls;
   CrashReportPage with(u"boom"_s, true, calls.actions());
   CrashReportPage without(u"boom"_s, false, calls.actions());
@@ -43,7 +49,7 @@ TEST(CrashReportPageTest, TheFlagDecidesWhetherSendReportIsOffered) {
   EXPECT_EQ(without.sendButton(), nullptr);
 }
 
-TEST(CrashReportPageTest, DiagnosticsKeepThePageAndSendOrCloseAnswerOnceBeforeItGoes) {
+TEST_F(CrashReportPageTest, DiagnosticsKeepThePageAndSendOrCloseAnswerOnceBeforeItGoes) {
   Calls calls;
   CrashReportPage page(u"boom"_s, true, calls.actions());
   int finished = 0;
@@ -63,7 +69,7 @@ TEST(CrashReportPageTest, DiagnosticsKeepThePageAndSendOrCloseAnswerOnceBeforeIt
   EXPECT_EQ(finished, 1);
 }
 
-TEST(CrashReportPageTest, AVeryLongErrorScrollsAndTheButtonsStayReachableBelowIt) {
+TEST_F(CrashReportPageTest, AVeryLongErrorScrollsAndTheButtonsStayReachableBelowIt) {
   Calls calls;
   QStringList lines;
   for (int i = 0; i < 300; ++i) lines.append(u"#%1 voxpile::frame%1() (libvoxpile_app.so+0x%1)"_s.arg(i));
@@ -84,7 +90,7 @@ TEST(CrashReportPageTest, AVeryLongErrorScrollsAndTheButtonsStayReachableBelowIt
             errorBottom.y());
 }
 
-TEST(CrashReportPageTest, ANarrowPageWrapsTheButtonsOntoMoreRows) {
+TEST_F(CrashReportPageTest, ANarrowPageWrapsTheButtonsOntoMoreRows) {
   Calls calls;
   CrashReportPage page(u"boom"_s, true, calls.actions());
   page.resize(420, 650);
@@ -92,15 +98,10 @@ TEST(CrashReportPageTest, ANarrowPageWrapsTheButtonsOntoMoreRows) {
   QApplication::processEvents();
   EXPECT_GT(page.closeButton()->mapTo(&page, QPoint(0, 0)).y(),
             page.sendButton()->mapTo(&page, QPoint(0, 0)).y());
-  if (!qEnvironmentVariableIsEmpty("VOXPILE_SHOTS")) {
-    theme::apply(*qApp);
-    page.resize(1024, 650);
-    QApplication::processEvents();
-    page.grab().save(qEnvironmentVariable("VOXPILE_SHOTS") + u"/crash_page.png"_s);
-    page.resize(420, 650);
-    QApplication::processEvents();
-    page.grab().save(qEnvironmentVariable("VOXPILE_SHOTS") + u"/crash_page_narrow.png"_s);
-  }
+  ThemedApplication::keepPicture(page, u"crash-page-narrow"_s);
+  page.resize(1024, 650);
+  QApplication::processEvents();
+  ThemedApplication::keepPicture(page, u"crash-page"_s);
 }
 
 }  // namespace

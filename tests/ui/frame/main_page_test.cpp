@@ -11,6 +11,7 @@
 
 #include "ui/training/key_tips.h"
 #include "ui/widgets/theme.h"
+#include "ui/widgets/themed_application.h"
 
 namespace voxpile {
 namespace {
@@ -22,6 +23,7 @@ QRect inPage(const MainPage& page, QWidget* widget) {
 }
 
 TEST(MainPageTest, AreasKeepTheirSizesAndGapsAt1280By720) {
+  const ThemedApplication themed;
   MainPage page;
   page.resize(1280, 720);
   page.show();
@@ -52,6 +54,7 @@ TEST(MainPageTest, AreasKeepTheirSizesAndGapsAt1280By720) {
 }
 
 TEST(MainPageTest, KeyTipsListTheKeysOverAScrimThatTakesEveryClickUntilClose) {
+  const ThemedApplication themed;
   MainPage page;
   page.resize(1280, 720);
   page.show();

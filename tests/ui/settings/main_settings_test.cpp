@@ -23,6 +23,12 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// The colour the label of `control`'s outlined field is written in, to 8 bits a channel.
+QRgb fieldLabelColour(QWidget& control) {
+  auto* label = control.parentWidget()->findChild<QLabel*>(u"outlinedFieldLabel"_s);
+  return label == nullptr ? 0 : label->palette().color(QPalette::WindowText).rgba();
+}
+
 class MainSettingsTest : public ::testing::Test {
  protected:
   Dropdown& contestName() { return screen.contestCard().nameDropdown(); }
@@ -189,6 +195,11 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
                                   &options.practiceSeedButton()};
   for (QWidget* widget : locked)
     EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
+  // The labels of the locked fields are dimmed with them.
+  QColor dimmed = theme::kOnSurface;
+  dimmed.setAlphaF(0.38f);
+  EXPECT_EQ(fieldLabelColour(screen.callsign()), dimmed.rgba());
+  EXPECT_EQ(fieldLabelColour(options.modeDropdown()), dimmed.rgba());
   // Typing at the locked callsign changes nothing.
   QTest::keyClicks(&screen.callsign(), u"XX"_s);
   EXPECT_EQ(screen.s.settings.stationCallsign(), u"W1AW"_s);
@@ -210,6 +221,8 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
   screen.pressStop();
   for (QWidget* widget : locked)
     EXPECT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+  EXPECT_EQ(fieldLabelColour(screen.callsign()), theme::kOnSurfaceVariant.rgba());
+  EXPECT_EQ(fieldLabelColour(options.modeDropdown()), theme::kOnSurfaceVariant.rgba());
   EXPECT_EQ(screen.callsign().focusPolicy(), Qt::StrongFocus);
   EXPECT_EQ(screen.callsign().text(), u"W1AW"_s);
   EXPECT_EQ(contestName().currentText(), u"CQ WW"_s);
@@ -288,7 +301,6 @@ TEST_F(MainSettingsTest, ChangesStoredElsewhereShowAtOnce) {
 // The whole training screen at 1280 x 720 with the column in place, in the program's look. Set
 // VOXPILE_SCREENSHOT_DIR to keep the pictures.
 TEST(TrainingScreenPicture, TheTrainingScreenWithTheColumn) {
-  const ThemedApplication themed;
   SettingsScreen screen;
   screen.s.settings.setContestId(u"ARRL-DX"_s);
   screen.s.settings.setContestDuration(30);

@@ -1,7 +1,7 @@
 // The training screen as the operator sees it, at 1280 x 720: the QSO log, the settings column,
 // the QSO entry, the rate with the run button, time and score, over a real session engine (real
-// database, settings file, DXCC table and voice assets; every timer on a ManualScheduler).
-// Diagnostics come from a scripted source, toasts are recorded.
+// database, settings file, DXCC table and voice assets; every timer on a ManualScheduler), in the
+// program's look. Diagnostics come from a scripted source, toasts are recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,19 +15,20 @@
 
 #include "contest_run/contest_manager.h"
 #include "contest_run/session_fixture.h"
+#include "ui/frame/main_page.h"
 #include "ui/settings/contest_settings.h"
 #include "ui/settings/diagnostics_setting.h"
-#include "ui/widgets/formatted_line_edit.h"
-#include "ui/frame/main_page.h"
 #include "ui/settings/main_settings.h"
 #include "ui/settings/options_setting.h"
 #include "ui/training/qso_operation_area.h"
 #include "ui/training/qso_record_table.h"
 #include "ui/training/qso_speed_area.h"
 #include "ui/training/run_button.h"
+#include "ui/training/time_and_score_area.h"
+#include "ui/widgets/formatted_line_edit.h"
 #include "ui/widgets/settings_controls.h"
 #include "ui/widgets/theme.h"
-#include "ui/training/time_and_score_area.h"
+#include "ui/widgets/themed_application.h"
 #include "ui/widgets/widget_input.h"
 
 namespace voxpile {
@@ -39,7 +40,6 @@ class SettingsScreen {
                                QStringLiteral("N2QQ"),  QStringLiteral("DL1ABC"),
                                QStringLiteral("JA1XX"), QStringLiteral("VK2AB")};
     QApplication::clipboard()->clear();
-    theme::loadFonts();
     page = new MainPage;
     build();
     QObject::connect(&manager, &ContestManager::contestRunIdStream, [this] { ++sessions_; });
@@ -113,6 +113,7 @@ class SettingsScreen {
   std::deque<ExportAnswer> exportAnswers;
   int exportCalls = 0;
 
+  const ThemedApplication themed;
   SessionServices s;
   ContestManager manager;
   MainPage* page = nullptr;

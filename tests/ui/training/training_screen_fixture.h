@@ -1,5 +1,6 @@
 // The panels of the training screen in one window over a real session engine: the real database,
-// settings, DXCC table, voice assets and session owner, with every timer on a ManualScheduler.
+// settings, DXCC table, voice assets and session owner, with every timer on a ManualScheduler. The
+// window has the program's look.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,13 +16,14 @@
 #include "contest_run/contest_timer.h"
 #include "contest_run/session_fixture.h"
 #include "support/key_input.h"
-#include "ui/widgets/formatted_line_edit.h"
 #include "ui/training/qso_operation_area.h"
 #include "ui/training/qso_record_model.h"
 #include "ui/training/qso_record_table.h"
 #include "ui/training/qso_speed_area.h"
 #include "ui/training/score_area.h"
 #include "ui/training/time_and_score_area.h"
+#include "ui/widgets/formatted_line_edit.h"
+#include "ui/widgets/themed_application.h"
 
 namespace voxpile {
 
@@ -130,6 +132,7 @@ class TrainingScreen {
     return playUntil([&] { return table->model().rowCount() > rows; });
   }
 
+  const ThemedApplication themed;
   SessionServices s;
   ContestManager manager;
   QWidget window;

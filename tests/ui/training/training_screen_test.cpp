@@ -36,6 +36,22 @@ class TrainingScreenTest : public ::testing::Test {
   TrainingScreen screen;
 };
 
+// RUN stands on the primary colour, STOP on the error colour.
+TEST_F(TrainingScreenTest, TheRunButtonTakesTheErrorColourWhileASessionRuns) {
+  const auto background = [this] {
+    // Away from the button, so it is not drawn hovered; then a point beside its text.
+    QTest::mouseMove(&screen.window, QPoint(1, 1));
+    TrainingScreen::settle();
+    RunBtn& button = screen.runButton();
+    return button.grab().toImage().pixelColor(RunBtn::kHeight / 2, button.height() / 2);
+  };
+  EXPECT_EQ(background(), theme::kPrimary);
+  screen.pressRun();
+  EXPECT_EQ(background(), theme::kError);
+  screen.pressStop();
+  EXPECT_EQ(background(), theme::kPrimary);
+}
+
 TEST_F(TrainingScreenTest, AWholeContactFromRunToTheLoggedRow) {
   EXPECT_EQ(screen.time(), QStringLiteral("00:00:00"));
   EXPECT_EQ(screen.rate(), QStringLiteral("--- QSOs/h"));

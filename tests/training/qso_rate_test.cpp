@@ -1,5 +1,5 @@
 // The QSO rate rules, from the contact times of the latest unique contacts.
-#include "ui/training/qso_record_speed_cubit.h"
+#include "training/qso_rate.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,7 @@ TEST(QsoRate, CountsAllContactsOverTheSessionOrTheLatestSixOverTheirSpan) {
       {50, {42, 42, 42, 42, 42, 42}, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(QsoRecordSpeedCubit::rateText(c.elapsed, c.times), c.text)
-        << c.elapsed << " " << c.times.size();
+    EXPECT_EQ(qsoRateText(c.elapsed, c.times), c.text) << c.elapsed << " " << c.times.size();
   }
 }
 

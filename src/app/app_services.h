@@ -1,6 +1,6 @@
-// The long-lived services the app frame makes once per process, for start-up and every screen:
-// the history database, the voice loader, the audio player, the callsign pool and the DXCC table.
-// They live until the program exits.
+// The long-lived services the composition root makes once per process, for start-up and every
+// screen: the audio engine, the history database, the voice loader, the audio player, the callsign
+// pool and the DXCC table. They live until the program exits.
 #pragma once
 
 #include <memory>
@@ -12,14 +12,13 @@
 #include "common/scheduler.h"
 #include "db/app_database.h"
 #include "dxcc/dxcc_manager.h"
-#include "ui/widgets/settings_hooks.h"
 
 namespace voxpile {
 
-struct AppScope {
+struct AppServices {
   // `locate` tells the database where its file is; `engine` is the audio engine of the process.
-  AppScope(Scheduler& scheduler, AppDatabase::Locate locate,
-           std::shared_ptr<MixerAudioEngine> engine)
+  AppServices(Scheduler& scheduler, AppDatabase::Locate locate,
+              std::shared_ptr<MixerAudioEngine> engine)
       : scheduler(scheduler),
         audioEngine(std::move(engine)),
         database(std::make_unique<AppDatabase>(std::move(locate))),
@@ -35,10 +34,6 @@ struct AppScope {
   std::unique_ptr<AudioPlayer> audioPlayer;
   std::unique_ptr<CallsignLoader> callsignLoader;
   std::unique_ptr<DxccManager> dxccManager;
-  // The diagnostics the settings column hands over; the application sets them.
-  DiagnosticsSource diagnostics;
-  // Shows a toast over the window; the app frame sets it.
-  ShowToast showToast;
 };
 
 }  // namespace voxpile
