@@ -16,10 +16,4 @@ void arrangeReplay(AppSettings& settings, const TrainingRunReview& review);
 // "Next session will replay practice seed <question seed>."
 QString replayNotice(const TrainingRunReview& review);
 
-// Accuracy in percent of the unique contacts that were fully right, one decimal: "80.0" (0.0
-// without contacts).
-QString reviewAccuracyText(const TrainingRunReview& review);
-// The contact rate with one decimal: "60.0".
-QString reviewRateText(const TrainingRunReview& review);
-
 }  // namespace voxpile

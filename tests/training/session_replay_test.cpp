@@ -4,6 +4,7 @@
 
 #include "common/manual_scheduler.h"
 #include "support/temp_settings.h"
+#include "training/review_figures.h"
 
 namespace voxpile {
 namespace {

@@ -8,11 +8,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "settings/app_settings.h"
+#include "training/review_figures.h"
 #include "training/session_history.h"
 #include "training/session_replay.h"
 #include "ui/review/export_menu.h"
@@ -94,8 +95,8 @@ void PastSessionRow::buildExport(QHBoxLayout& row) {
   export_->setToolTip(u"Export this session's log"_s);
   export_->setAccessibleName(u"Export log of "_s + review_.metadata().contestName());
   export_->setCursor(Qt::ArrowCursor);
-  exportMenu_ = addExportMenu(*export_,
-                              [this](const LogFormat& format) { emit exportRequested(format); });
+  exportMenu_ =
+      addExportMenu(*export_, [this](const LogFormat& format) { emit exportRequested(format); });
   row.addWidget(export_);
 }
 

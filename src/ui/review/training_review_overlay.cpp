@@ -17,12 +17,13 @@
 
 #include "common/time_format.h"
 #include "settings/app_settings.h"
+#include "training/review_figures.h"
 #include "training/session_replay.h"
 #include "ui/review/export_menu.h"
 #include "ui/review/session_log_exporter.h"
 #include "ui/widgets/review_icons.h"
-#include "ui/widgets/snack_bar.h"
 #include "ui/widgets/rounded_surface.h"
+#include "ui/widgets/snack_bar.h"
 #include "ui/widgets/theme.h"
 
 namespace voxpile {
@@ -291,8 +292,8 @@ void TrainingReviewOverlay::showReview(const TrainingRunReview& review) {
   const int perLine = std::max(1, (contentWidth + kStatSpacing) / (kStatWidth + kStatSpacing));
   const QList<std::pair<QString, QString>> stats = statistics(review);
   for (qsizetype i = 0; i < stats.size(); ++i) {
-    statsGrid_->addWidget(statBlock(stats[i].first, stats[i].second, statsBox_),
-                          int(i / perLine), int(i % perLine));
+    statsGrid_->addWidget(statBlock(stats[i].first, stats[i].second, statsBox_), int(i / perLine),
+                          int(i % perLine));
   }
   seed_->setText(u"Practice seed: "_s + QString::number(metadata.questionSeed()));
   setExpanded(false);
@@ -364,8 +365,7 @@ void TrainingReviewOverlay::setExpanded(bool expanded) {
 
 int TrainingReviewOverlay::mistakesRoom() const {
   if (height() <= 0) return kMistakesMaxHeight;
-  const int room =
-      height() - 2 * theme::metrics::kOverlayMargin - kCardHeightWithoutMistakes;
+  const int room = height() - 2 * theme::metrics::kOverlayMargin - kCardHeightWithoutMistakes;
   return std::clamp(room, kMistakesMinHeight, kMistakesMaxHeight);
 }
 
