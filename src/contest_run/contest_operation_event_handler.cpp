@@ -18,11 +18,6 @@ const QString kWhere = QStringLiteral("contest.operation");
 // Everything the operator transmits is in the operator's own voice.
 const QString kMyVoice = kOperatorVoice.toString();
 
-template <typename StateT>
-bool isIn(const std::shared_ptr<const SingleCallRunState>& state) {
-  return dynamic_cast<const StateT*>(state.get()) != nullptr;
-}
-
 }  // namespace
 
 ContestOperationEventHandler::ContestOperationEventHandler(
@@ -159,21 +154,24 @@ QCoro::Task<void> ContestOperationEventHandler::handleHisCall() {
   co_await std::move(waiting);
   const QString call = hisCall();
   if (disposed_ || call.isEmpty()) co_return;
-  const auto& state = stateMachine_->currentState();
-  if (isIn<WaitingSubmitCall>(state) || isIn<HeRepeatCorrectCallAnswer>(state)) {
-    transition(makeEvent<SubmitCall>(call));
-  } else if (isIn<HeAskForExchange>(state)) {
-    transition(makeEvent<Retry>());
-  }
+  const auto state = stateMachine_->currentState();
+  visitState(
+      *state,
+      [&](const OneOf<WaitingSubmitCall, HeRepeatCorrectCallAnswer> auto&) {
+        transition(makeEvent<SubmitCall>(call));
+      },
+      [&](const HeAskForExchange&) { transition(makeEvent<Retry>()); },
+      [](const OneOf<ReportMyExchange, WaitingSubmitMyExchange, QsoEnd, SpListeningCq,
+                     SpWaitingHisExchange, SpQsoEnd> auto&) {});
 }
 
 void ContestOperationEventHandler::handleHisCallAndMyExchange() {
-  const auto& state = stateMachine_->currentState();
-  if (isIn<WaitingSubmitCall>(state)) {
-    fireAndForget(handleSubmit(false), kWhere);
-  } else if (isIn<WaitingSubmitMyExchange>(state)) {
-    transition(makeEvent<Retry>());
-  }
+  const auto state = stateMachine_->currentState();
+  visitState(
+      *state, [&](const WaitingSubmitCall&) { fireAndForget(handleSubmit(false), kWhere); },
+      [&](const WaitingSubmitMyExchange&) { transition(makeEvent<Retry>()); },
+      [](const OneOf<HeAskForExchange, HeRepeatCorrectCallAnswer, ReportMyExchange, QsoEnd,
+                     SpListeningCq, SpWaitingHisExchange, SpQsoEnd> auto&) {});
 }
 
 QCoro::Task<void> ContestOperationEventHandler::handleSubmit(bool isOperateInput) {
@@ -181,20 +179,36 @@ QCoro::Task<void> ContestOperationEventHandler::handleSubmit(bool isOperateInput
   const auto state = stateMachine_->currentState();
   const QString call = hisCall();
   const QString exchange = this->exchange();
-  if (isIn<SpListeningCq>(state)) {
-    transition(call.isEmpty() ? makeEvent<Retry>() : makeEvent<SpPounce>());
+  // A contact of search and pounce, or of run operating (whose logic also answers an ended
+  // search-and-pounce contact).
+  QCoro::Task<void> submitting = visitState(
+      *state, [&](const SpListeningCq&) { return submitPounce(call); },
+      [&](const SpWaitingHisExchange&) { return submitPounceExchange(call, exchange); },
+      [&](const OneOf<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
+                      ReportMyExchange, WaitingSubmitMyExchange, QsoEnd, SpQsoEnd> auto&) {
+        return submitRunContact(call, exchange, isOperateInput);
+      });
+  co_await std::move(submitting);
+}
+
+QCoro::Task<void> ContestOperationEventHandler::submitPounce(QString call) {
+  transition(call.isEmpty() ? makeEvent<Retry>() : makeEvent<SpPounce>());
+  co_return;
+}
+
+QCoro::Task<void> ContestOperationEventHandler::submitPounceExchange(QString call,
+                                                                     QString exchange) {
+  if (call.isEmpty() || exchange.isEmpty()) {
+    transition(makeEvent<Retry>());
     co_return;
   }
-  if (isIn<SpWaitingHisExchange>(state)) {
-    if (call.isEmpty() || exchange.isEmpty()) {
-      transition(makeEvent<Retry>());
-      co_return;
-    }
-    QCoro::Task<QString> building = myExchange();
-    const QString mine = co_await std::move(building);
-    transition(makeEvent<SpSubmitHisExchange>(mine));
-    co_return;
-  }
+  QCoro::Task<QString> building = myExchange();
+  const QString mine = co_await std::move(building);
+  transition(makeEvent<SpSubmitHisExchange>(mine));
+}
+
+QCoro::Task<void> ContestOperationEventHandler::submitRunContact(QString call, QString exchange,
+                                                                 bool isOperateInput) {
   if (call.isEmpty() && exchange.isEmpty()) {
     transition(makeEvent<Retry>());
   } else if (!call.isEmpty() && !exchange.isEmpty()) {

@@ -177,12 +177,13 @@ void ContestRunningManager::onTransition(const SingleCallTransition& transition)
 
   ContestInputHandler& input = inputHandler();
   if (input.isRstFilled()) return;
-  const auto* answered = dynamic_cast<const WaitingSubmitMyExchange*>(to.get());
   // The operator sent the call with Enter and the station answered, or the operator pounced.
-  if ((answered && answered->isOperateInput) ||
-      dynamic_cast<const SpWaitingHisExchange*>(to.get())) {
-    input.onRstFilled();
-  }
+  const bool rstGiven = visitState(
+      *to, [](const WaitingSubmitMyExchange& answered) { return answered.isOperateInput; },
+      [](const SpWaitingHisExchange&) { return true; },
+      [](const OneOf<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
+                     ReportMyExchange, QsoEnd, SpListeningCq, SpQsoEnd> auto&) { return false; });
+  if (rstGiven) input.onRstFilled();
 }
 
 void ContestRunningManager::stop() {

@@ -29,6 +29,11 @@ class ContestStateAudio {
  private:
   // Queues what `type` asks for, spoken for the station of DXCC entity `dxcc`.
   QCoro::Task<void> playAudioByPlayType(AudioPlayType type, int dxcc, bool isResetAudioStream);
+  // Search and pounce: the operator's callsign (when the operator has just pounced), then the
+  // station's answer with its exchange.
+  QCoro::Task<void> playPounceAnswer(QString exchange, int dxcc, bool pounced);
+  // Search and pounce: the operator's exchange, then the station's thanks.
+  QCoro::Task<void> playSearchAndPounceEnd(QString myExchange, int dxcc);
   QCoro::Task<void> playPieces(QList<VoicePiece> pieces, AddAudioOptions options);
   QCoro::Task<void> playPileup(QStringList callsigns, QString accent, bool isResetAudioStream);
   QList<VoicePiece> piecesOf(const AudioPlayType& type, int dxcc) const;

@@ -23,20 +23,17 @@ constexpr auto kStateCategory = u"contest.state";
 constexpr auto kContestCategory = u"contest";
 constexpr auto kQsoCategory = u"contest.qso";
 
-template <typename T>
-const T* as(const std::shared_ptr<const SingleCallRunState>& state) {
-  return dynamic_cast<const T*>(state.get());
-}
-
 QString describe(const char* typeName) { return QString::fromLatin1(typeName); }
 
 // The states in which the calling station repeats itself when the operator does nothing.
 bool retriesItself(const SingleCallRunState& state) {
-  const auto* s = &state;
-  return dynamic_cast<const WaitingSubmitCall*>(s) || dynamic_cast<const HeAskForExchange*>(s) ||
-         dynamic_cast<const HeRepeatCorrectCallAnswer*>(s) ||
-         dynamic_cast<const WaitingSubmitMyExchange*>(s) || dynamic_cast<const SpListeningCq*>(s) ||
-         dynamic_cast<const SpWaitingHisExchange*>(s);
+  return visitState(
+      state,
+      [](const OneOf<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
+                     WaitingSubmitMyExchange, SpListeningCq, SpWaitingHisExchange> auto&) {
+        return true;
+      },
+      [](const OneOf<ReportMyExchange, QsoEnd, SpQsoEnd> auto&) { return false; });
 }
 
 }  // namespace
@@ -82,20 +79,25 @@ QCoro::Task<void> ContestStateChangeHandler::handleToState(
   }
   if (disposed_) co_return;
 
-  if (as<ReportMyExchange>(state)) {
-    QCoro::Task<void> judging = handleReportMyExchange(state);
-    co_await std::move(judging);
-  } else if (const auto* end = as<QsoEnd>(state)) {
-    QCoro::Task<void> logging = logQsoAndAdvance(
-        end->call, end->exchange, end->correctedCall.value_or(end->submittedCall),
-        end->submittedExchange);
-    co_await std::move(logging);
-  } else if (as<SpQsoEnd>(state)) {
-    const ContestInputHandler& input = data_.contestInputHandler();
-    QCoro::Task<void> logging =
-        logQsoAndAdvance(state->call, state->exchange, input.hisCall(), input.exchange());
-    co_await std::move(logging);
-  }
+  // The report is judged; a finished contact is logged and the next station called.
+  std::optional<QCoro::Task<void>> acting = visitState(
+      *state,
+      [&](const ReportMyExchange& report) -> std::optional<QCoro::Task<void>> {
+        return handleReportMyExchange(std::shared_ptr<const ReportMyExchange>(state, &report));
+      },
+      [&](const QsoEnd& end) -> std::optional<QCoro::Task<void>> {
+        return logQsoAndAdvance(end.call, end.exchange,
+                                end.correctedCall.value_or(end.submittedCall),
+                                end.submittedExchange);
+      },
+      [&](const SpQsoEnd& end) -> std::optional<QCoro::Task<void>> {
+        const ContestInputHandler& input = data_.contestInputHandler();
+        return logQsoAndAdvance(end.call, end.exchange, input.hisCall(), input.exchange());
+      },
+      [](const OneOf<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
+                     WaitingSubmitMyExchange, SpListeningCq, SpWaitingHisExchange> auto&)
+          -> std::optional<QCoro::Task<void>> { return std::nullopt; });
+  if (acting) co_await std::move(*acting);
 }
 
 void ContestStateChangeHandler::setupRetryTimer(const SingleCallRunState& state) {
@@ -108,7 +110,7 @@ void ContestStateChangeHandler::setupRetryTimer(const SingleCallRunState& state)
 }
 
 QCoro::Task<void> ContestStateChangeHandler::handleReportMyExchange(
-    std::shared_ptr<const SingleCallRunState> state) {
+    std::shared_ptr<const ReportMyExchange> report) {
   log().debug(u"_handleReportMyExchange!", kContestCategory);
   // The operator's report is heard to its end before the station reacts.
   QCoro::Task<void> waiting = waitAudioNotPlaying();
@@ -116,10 +118,9 @@ QCoro::Task<void> ContestStateChangeHandler::handleReportMyExchange(
   log().debug(QStringLiteral("currentState: ") +
                   describe(stateMachine_->currentState()->typeName()),
               kContestCategory);
-  if (!stillIn(state)) co_return;
+  if (!stillIn(report)) co_return;
   co_await data_.scheduler().sleep(kReportVerdictDelayMs);
-  if (!stillIn(state)) co_return;
-  const auto* report = as<ReportMyExchange>(state);
+  if (!stillIn(report)) co_return;
   if (report->submittedCall == report->call ||
       shouldRepeatCallsign(report->call, report->submittedCall)) {
     transition(makeEvent<ReceiveExchange>());

@@ -46,7 +46,7 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
 
  private:
   void setupRetryTimer(const SingleCallRunState& state);
-  QCoro::Task<void> handleReportMyExchange(std::shared_ptr<const SingleCallRunState> state);
+  QCoro::Task<void> handleReportMyExchange(std::shared_ptr<const ReportMyExchange> report);
   // True while the session runs and the machine is still in this very state object.
   bool stillIn(const std::shared_ptr<const SingleCallRunState>& state) const;
   QCoro::Task<void> logQsoAndAdvance(QString correctCall, QString correctExchange,

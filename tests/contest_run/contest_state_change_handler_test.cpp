@@ -128,7 +128,7 @@ TEST_F(StateChangeHandlerTest, TheVerdictComesHalfASecondAfterTheReportHasBeenHe
   s.scheduler.advance(101);
   ASSERT_EQ(transitions.size(), 2);
   // K1ABD is close to K1ABC: the station corrects its call and sends its exchange.
-  const auto* answer = dynamic_cast<const WaitingSubmitMyExchange*>(transitions[1].get());
+  const auto* answer = stateAs<WaitingSubmitMyExchange>(transitions[1].get());
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer->audioPlayType, AudioPlayType(PlayCallExchange{u"K1ABC"_s, u"12"_s, false}));
   EXPECT_GE(s.scheduler.now() - sentAt, 500);
@@ -152,7 +152,7 @@ TEST_F(StateChangeHandlerTest, AVerdictIsDroppedWhenTheStateHasMovedOn) {
   s.playOut();
   s.scheduler.advance(1'000);
   EXPECT_EQ(transitions.size(), 2);
-  EXPECT_NE(dynamic_cast<const WaitingSubmitMyExchange*>(machine->currentState().get()), nullptr);
+  EXPECT_NE(stateAs<WaitingSubmitMyExchange>(machine->currentState().get()), nullptr);
 }
 
 TEST_F(StateChangeHandlerTest, ACorrectedContactIsLoggedScoredAndTheNextStationCalls) {
