@@ -2,6 +2,7 @@
 
 #include "audio/audio_player.h"
 #include "common/fire_and_forget.h"
+#include "contest_run/audio_not_playing.h"
 #include "contest_run/contest_input_handler.h"
 #include "contest_type/contest_type.h"
 #include "db/app_database.h"
@@ -12,7 +13,6 @@ namespace voxpile {
 
 namespace {
 
-constexpr qint64 kIdlePollMs = 100;
 constexpr auto kCategory = u"contest";
 const QString kWhere = QStringLiteral("contest.operation");
 // Everything the operator transmits is in the operator's own voice.
@@ -150,7 +150,8 @@ void ContestOperationEventHandler::handleOperationEventBusiness(OperationEvent e
 QCoro::Task<void> ContestOperationEventHandler::handleHisCall() {
   auto self = shared_from_this();
   // The operator's callsign transmission of this same command is heard to its end first.
-  QCoro::Task<void> waiting = waitAudioNotPlaying();
+  QCoro::Task<void> waiting =
+      waitAudioNotPlaying(data_.audioPlayer(), data_.scheduler(), disposed_);
   co_await std::move(waiting);
   const QString call = hisCall();
   if (disposed_ || call.isEmpty()) co_return;
@@ -217,13 +218,6 @@ QCoro::Task<void> ContestOperationEventHandler::submitRunContact(QString call, Q
     QCoro::Task<QString> building = myExchange();
     const QString mine = co_await std::move(building);
     transition(makeEvent<SubmitCallAndHisExchange>(call, mine, isOperateInput));
-  }
-}
-
-QCoro::Task<void> ContestOperationEventHandler::waitAudioNotPlaying() {
-  auto self = shared_from_this();
-  while (!disposed_ && !data_.audioPlayer().isIdle()) {
-    co_await data_.scheduler().sleep(kIdlePollMs);
   }
 }
 

@@ -62,7 +62,6 @@ class ContestOperationEventHandler
   QCoro::Task<void> submitPounceExchange(QString call, QString exchange);
   // Run operating: log the contact, send the callsign with the operator's exchange, or ask again.
   QCoro::Task<void> submitRunContact(QString call, QString exchange, bool isOperateInput);
-  QCoro::Task<void> waitAudioNotPlaying();
   QCoro::Task<QByteArray> operatorClip(QList<VoicePiece> pieces);
   QString stationCallsign() const;
   QString hisCall() const;

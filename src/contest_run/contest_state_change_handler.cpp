@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "audio/audio_player.h"
+#include "contest_run/audio_not_playing.h"
 #include "contest_run/contest_input_handler.h"
 #include "contest_run/contest_timer.h"
 #include "contest_run/score_manager.h"
@@ -113,7 +114,7 @@ QCoro::Task<void> ContestStateChangeHandler::handleReportMyExchange(
     std::shared_ptr<const ReportMyExchange> report) {
   log().debug(u"_handleReportMyExchange!", kContestCategory);
   // The operator's report is heard to its end before the station reacts.
-  QCoro::Task<void> waiting = waitAudioNotPlaying();
+  QCoro::Task<void> waiting = waitAudioNotPlaying(data_.audioPlayer(), data_.scheduler(), disposed_);
   co_await std::move(waiting);
   log().debug(QStringLiteral("currentState: ") +
                   describe(stateMachine_->currentState()->typeName()),
@@ -161,7 +162,8 @@ QCoro::Task<void> ContestStateChangeHandler::logQsoAndAdvance(QString correctCal
     exhaustedReason = exhausted.reason();
   }
   if (exhaustedReason) {
-    QCoro::Task<void> waiting = waitAudioNotPlaying();
+    QCoro::Task<void> waiting =
+        waitAudioNotPlaying(data_.audioPlayer(), data_.scheduler(), disposed_);
     co_await std::move(waiting);
     if (disposed_) co_return;
     log().info(u"Answer sequence completed", kContestCategory,
@@ -170,7 +172,7 @@ QCoro::Task<void> ContestStateChangeHandler::logQsoAndAdvance(QString correctCal
     co_return;
   }
   // The operator's closing transmission is heard completely before the next station calls.
-  QCoro::Task<void> waiting = waitAudioNotPlaying();
+  QCoro::Task<void> waiting = waitAudioNotPlaying(data_.audioPlayer(), data_.scheduler(), disposed_);
   co_await std::move(waiting);
   if (disposed_) co_return;
   transition(makeEvent<NextCall>(next->call(), next->exchange(), next->pileupCallsigns()));
@@ -206,12 +208,6 @@ QCoro::Task<void> ContestStateChangeHandler::logQso(QString correctCall, QString
               {QStringLiteral("correctExchange"), correctExchange},
               {QStringLiteral("duplicate"), duplicate}});
   scoreManager_->addQso(rows, *stored);
-}
-
-QCoro::Task<void> ContestStateChangeHandler::waitAudioNotPlaying() {
-  while (!disposed_ && !data_.audioPlayer().isIdle()) {
-    co_await data_.scheduler().sleep(kIdlePollMs);
-  }
 }
 
 void ContestStateChangeHandler::transition(std::shared_ptr<const SingleCallRunEvent> event) {

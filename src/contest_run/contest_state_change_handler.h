@@ -26,7 +26,6 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
 
   static constexpr qint64 kRetryMs = 10'000;
   static constexpr qint64 kReportVerdictDelayMs = 500;
-  static constexpr qint64 kIdlePollMs = 100;
 
   // `timer` must outlive the handler. The station callsign is read from the settings now.
   ContestStateChangeHandler(QString runId, const ContestTimer& timer,
@@ -53,7 +52,6 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
                                      QString loggedCall, QString loggedExchange);
   QCoro::Task<void> logQso(QString correctCall, QString correctExchange, QString loggedCall,
                            QString loggedExchange);
-  QCoro::Task<void> waitAudioNotPlaying();
   void transition(std::shared_ptr<const SingleCallRunEvent> event);
 
   QString runId_;
