@@ -8,7 +8,6 @@
 #include "contest_type/contest_type.h"
 #include "dxcc/dxcc_manager.h"
 #include "settings/app_settings.h"
-#include "training/training_difficulty.h"
 
 namespace voxpile {
 
@@ -22,9 +21,11 @@ constexpr AddAudioOptions kMyTransmission{.isMyAudio = true, .isResetCurrentStre
 
 ContestStateAudio::ContestStateAudio(const ContestDataManager& data,
                                      std::shared_ptr<const ContestType> contestType,
-                                     QString stationCallsign, const bool& stopped)
+                                     TrainingDifficulty difficulty, QString stationCallsign,
+                                     const bool& stopped)
     : data_(data),
       contestType_(std::move(contestType)),
+      difficulty_(difficulty),
       stationCallsign_(std::move(stationCallsign)),
       stopped_(stopped) {}
 
@@ -162,8 +163,7 @@ QCoro::Task<void> ContestStateAudio::playPileup(QStringList callsigns, QString a
   for (QCoro::Task<QByteArray>& task : loading) clips.append(co_await std::move(task));
   if (clips.isEmpty()) co_return;
   const QByteArray first = clips.takeFirst();
-  const int stagger = TrainingDifficulty::fromId(data_.appSettings().difficultyId()).pileupStagger();
-  queue(clips.isEmpty() ? first : mixPileup(first, clips, stagger),
+  queue(clips.isEmpty() ? first : mixPileup(first, clips, difficulty_.pileupStagger()),
         {.isResetCurrentStream = isResetAudioStream});
 }
 

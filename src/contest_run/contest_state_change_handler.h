@@ -12,6 +12,7 @@
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/contest_state_audio.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
+#include "training/training_difficulty.h"
 
 namespace voxpile {
 
@@ -27,10 +28,11 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
   static constexpr qint64 kRetryMs = 10'000;
   static constexpr qint64 kReportVerdictDelayMs = 500;
 
-  // `timer` must outlive the handler. The station callsign is read from the settings now.
+  // `timer` must outlive the handler. The station callsign is read from the settings now; the
+  // difficulty is the session's.
   ContestStateChangeHandler(QString runId, const ContestTimer& timer,
                             std::shared_ptr<const ContestType> contestType,
-                            const ContestDataManager& data,
+                            TrainingDifficulty difficulty, const ContestDataManager& data,
                             std::shared_ptr<SingleCallStateMachine> stateMachine,
                             std::shared_ptr<ScoreManager> scoreManager,
                             std::shared_ptr<AnswerSource> answerSource, StopCallback stop);
