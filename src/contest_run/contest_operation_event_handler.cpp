@@ -2,6 +2,7 @@
 
 #include "audio/audio_player.h"
 #include "common/fire_and_forget.h"
+#include "contest_run/audio_not_playing.h"
 #include "contest_run/contest_input_handler.h"
 #include "contest_type/contest_type.h"
 #include "db/app_database.h"
@@ -12,16 +13,10 @@ namespace voxpile {
 
 namespace {
 
-constexpr qint64 kIdlePollMs = 100;
 constexpr auto kCategory = u"contest";
 const QString kWhere = QStringLiteral("contest.operation");
 // Everything the operator transmits is in the operator's own voice.
 const QString kMyVoice = kOperatorVoice.toString();
-
-template <typename StateT>
-bool isIn(const std::shared_ptr<const SingleCallRunState>& state) {
-  return dynamic_cast<const StateT*>(state.get()) != nullptr;
-}
 
 }  // namespace
 
@@ -155,25 +150,29 @@ void ContestOperationEventHandler::handleOperationEventBusiness(OperationEvent e
 QCoro::Task<void> ContestOperationEventHandler::handleHisCall() {
   auto self = shared_from_this();
   // The operator's callsign transmission of this same command is heard to its end first.
-  QCoro::Task<void> waiting = waitAudioNotPlaying();
+  QCoro::Task<void> waiting =
+      waitAudioNotPlaying(data_.audioPlayer(), data_.scheduler(), disposed_);
   co_await std::move(waiting);
   const QString call = hisCall();
   if (disposed_ || call.isEmpty()) co_return;
-  const auto& state = stateMachine_->currentState();
-  if (isIn<WaitingSubmitCall>(state) || isIn<HeRepeatCorrectCallAnswer>(state)) {
-    transition(makeEvent<SubmitCall>(call));
-  } else if (isIn<HeAskForExchange>(state)) {
-    transition(makeEvent<Retry>());
-  }
+  const auto state = stateMachine_->currentState();
+  visitState(
+      *state,
+      [&](const OneOf<WaitingSubmitCall, HeRepeatCorrectCallAnswer> auto&) {
+        transition(makeEvent<SubmitCall>(call));
+      },
+      [&](const HeAskForExchange&) { transition(makeEvent<Retry>()); },
+      [](const OneOf<ReportMyExchange, WaitingSubmitMyExchange, QsoEnd, SpListeningCq,
+                     SpWaitingHisExchange, SpQsoEnd> auto&) {});
 }
 
 void ContestOperationEventHandler::handleHisCallAndMyExchange() {
-  const auto& state = stateMachine_->currentState();
-  if (isIn<WaitingSubmitCall>(state)) {
-    fireAndForget(handleSubmit(false), kWhere);
-  } else if (isIn<WaitingSubmitMyExchange>(state)) {
-    transition(makeEvent<Retry>());
-  }
+  const auto state = stateMachine_->currentState();
+  visitState(
+      *state, [&](const WaitingSubmitCall&) { fireAndForget(handleSubmit(false), kWhere); },
+      [&](const WaitingSubmitMyExchange&) { transition(makeEvent<Retry>()); },
+      [](const OneOf<HeAskForExchange, HeRepeatCorrectCallAnswer, ReportMyExchange, QsoEnd,
+                     SpListeningCq, SpWaitingHisExchange, SpQsoEnd> auto&) {});
 }
 
 QCoro::Task<void> ContestOperationEventHandler::handleSubmit(bool isOperateInput) {
@@ -181,20 +180,36 @@ QCoro::Task<void> ContestOperationEventHandler::handleSubmit(bool isOperateInput
   const auto state = stateMachine_->currentState();
   const QString call = hisCall();
   const QString exchange = this->exchange();
-  if (isIn<SpListeningCq>(state)) {
-    transition(call.isEmpty() ? makeEvent<Retry>() : makeEvent<SpPounce>());
+  // A contact of search and pounce, or of run operating (whose logic also answers an ended
+  // search-and-pounce contact).
+  QCoro::Task<void> submitting = visitState(
+      *state, [&](const SpListeningCq&) { return submitPounce(call); },
+      [&](const SpWaitingHisExchange&) { return submitPounceExchange(call, exchange); },
+      [&](const OneOf<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
+                      ReportMyExchange, WaitingSubmitMyExchange, QsoEnd, SpQsoEnd> auto&) {
+        return submitRunContact(call, exchange, isOperateInput);
+      });
+  co_await std::move(submitting);
+}
+
+QCoro::Task<void> ContestOperationEventHandler::submitPounce(QString call) {
+  transition(call.isEmpty() ? makeEvent<Retry>() : makeEvent<SpPounce>());
+  co_return;
+}
+
+QCoro::Task<void> ContestOperationEventHandler::submitPounceExchange(QString call,
+                                                                     QString exchange) {
+  if (call.isEmpty() || exchange.isEmpty()) {
+    transition(makeEvent<Retry>());
     co_return;
   }
-  if (isIn<SpWaitingHisExchange>(state)) {
-    if (call.isEmpty() || exchange.isEmpty()) {
-      transition(makeEvent<Retry>());
-      co_return;
-    }
-    QCoro::Task<QString> building = myExchange();
-    const QString mine = co_await std::move(building);
-    transition(makeEvent<SpSubmitHisExchange>(mine));
-    co_return;
-  }
+  QCoro::Task<QString> building = myExchange();
+  const QString mine = co_await std::move(building);
+  transition(makeEvent<SpSubmitHisExchange>(mine));
+}
+
+QCoro::Task<void> ContestOperationEventHandler::submitRunContact(QString call, QString exchange,
+                                                                 bool isOperateInput) {
   if (call.isEmpty() && exchange.isEmpty()) {
     transition(makeEvent<Retry>());
   } else if (!call.isEmpty() && !exchange.isEmpty()) {
@@ -203,13 +218,6 @@ QCoro::Task<void> ContestOperationEventHandler::handleSubmit(bool isOperateInput
     QCoro::Task<QString> building = myExchange();
     const QString mine = co_await std::move(building);
     transition(makeEvent<SubmitCallAndHisExchange>(call, mine, isOperateInput));
-  }
-}
-
-QCoro::Task<void> ContestOperationEventHandler::waitAudioNotPlaying() {
-  auto self = shared_from_this();
-  while (!disposed_ && !data_.audioPlayer().isIdle()) {
-    co_await data_.scheduler().sleep(kIdlePollMs);
   }
 }
 

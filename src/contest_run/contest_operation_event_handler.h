@@ -56,7 +56,12 @@ class ContestOperationEventHandler
   QCoro::Task<void> handleHisCall();
   void handleHisCallAndMyExchange();
   QCoro::Task<void> handleSubmit(bool isOperateInput);
-  QCoro::Task<void> waitAudioNotPlaying();
+  // Search and pounce: answer the CQ-ing station, or call it again when no callsign is typed.
+  QCoro::Task<void> submitPounce(QString call);
+  // Search and pounce: send the operator's exchange once the station's is copied.
+  QCoro::Task<void> submitPounceExchange(QString call, QString exchange);
+  // Run operating: log the contact, send the callsign with the operator's exchange, or ask again.
+  QCoro::Task<void> submitRunContact(QString call, QString exchange, bool isOperateInput);
   QCoro::Task<QByteArray> operatorClip(QList<VoicePiece> pieces);
   QString stationCallsign() const;
   QString hisCall() const;

@@ -99,8 +99,8 @@ std::shared_ptr<ContestStateChangeHandler> ContestRunningManager::contestStateCh
   if (!contestStateChangeHandler_) {
     if (!stateMachine_) throw std::logic_error("ContestRunningManager: no state machine yet");
     contestStateChangeHandler_ = std::make_shared<ContestStateChangeHandler>(
-        config_.runId, timer_, config_.contestType, data_, stateMachine_, scoreManager(),
-        answerGenerator(), config_.stop);
+        config_.runId, timer_, config_.contestType, config_.difficulty, data_, stateMachine_,
+        scoreManager(), answerGenerator(), config_.stop);
   }
   return contestStateChangeHandler_;
 }
@@ -177,12 +177,13 @@ void ContestRunningManager::onTransition(const SingleCallTransition& transition)
 
   ContestInputHandler& input = inputHandler();
   if (input.isRstFilled()) return;
-  const auto* answered = dynamic_cast<const WaitingSubmitMyExchange*>(to.get());
   // The operator sent the call with Enter and the station answered, or the operator pounced.
-  if ((answered && answered->isOperateInput) ||
-      dynamic_cast<const SpWaitingHisExchange*>(to.get())) {
-    input.onRstFilled();
-  }
+  const bool rstGiven = visitState(
+      *to, [](const WaitingSubmitMyExchange& answered) { return answered.isOperateInput; },
+      [](const SpWaitingHisExchange&) { return true; },
+      [](const OneOf<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
+                     ReportMyExchange, QsoEnd, SpListeningCq, SpQsoEnd> auto&) { return false; });
+  if (rstGiven) input.onRstFilled();
 }
 
 void ContestRunningManager::stop() {

@@ -8,31 +8,24 @@
 #include "contest_type/contest_type.h"
 #include "dxcc/dxcc_manager.h"
 #include "settings/app_settings.h"
-#include "training/training_difficulty.h"
 
 namespace voxpile {
 
 namespace {
 
 const QString kMyVoice = kOperatorVoice.toString();
-
-template <typename T>
-const T* as(const std::shared_ptr<const SingleCallRunState>& state) {
-  return dynamic_cast<const T*>(state.get());
-}
-
-template <typename T>
-bool is(const std::shared_ptr<const SingleCallRunEvent>& event) {
-  return dynamic_cast<const T*>(event.get()) != nullptr;
-}
+// The operator's own transmissions cut off whatever plays.
+constexpr AddAudioOptions kMyTransmission{.isMyAudio = true, .isResetCurrentStream = true};
 
 }  // namespace
 
 ContestStateAudio::ContestStateAudio(const ContestDataManager& data,
                                      std::shared_ptr<const ContestType> contestType,
-                                     QString stationCallsign, const bool& stopped)
+                                     TrainingDifficulty difficulty, QString stationCallsign,
+                                     const bool& stopped)
     : data_(data),
       contestType_(std::move(contestType)),
+      difficulty_(difficulty),
       stationCallsign_(std::move(stationCallsign)),
       stopped_(stopped) {}
 
@@ -42,53 +35,62 @@ QCoro::Task<void> ContestStateAudio::playAudioByStateChange(
   // Everything the other station says comes in the accent of the state's own station.
   const int dxcc = data_.dxccManager().findCallsignDxccId(state->call);
   const QString accent = obtainAccentByDxccId(dxcc);
-  const AddAudioOptions mine{.isMyAudio = true, .isResetCurrentStream = true};
 
-  if (const auto* calling = as<WaitingSubmitCall>(state)) {
-    QCoro::Task<void> playing = playAudioByPlayType(calling->audioPlayType, dxcc, false);
-    co_await std::move(playing);
-  } else if (as<HeRepeatCorrectCallAnswer>(state)) {
-    QCoro::Task<void> playing = playPieces({VoicePiece::spelled(accent, state->call)}, {});
-    co_await std::move(playing);
-  } else if (const auto* asking = as<HeAskForExchange>(state)) {
-    QList<VoicePiece> pieces;
-    if (asking->isRetry) pieces << VoicePiece::spelled(accent, stationCallsign_);
-    pieces << VoicePiece::phrase(accent, QStringLiteral("NR.wav"));
-    QCoro::Task<void> playing = playPieces(std::move(pieces), {});
-    co_await std::move(playing);
-  } else if (const auto* report = as<ReportMyExchange>(state)) {
-    QCoro::Task<void> playing = playAudioByPlayType(report->audioPlayType, dxcc, true);
-    co_await std::move(playing);
-  } else if (const auto* waiting = as<WaitingSubmitMyExchange>(state)) {
-    QCoro::Task<void> playing =
-        playAudioByPlayType(waiting->audioPlayType, dxcc, is<SubmitCallAndHisExchange>(event));
-    co_await std::move(playing);
-  } else if (const auto* end = as<QsoEnd>(state)) {
-    QList<VoicePiece> pieces;
-    if (end->correctedCall) pieces << VoicePiece::spelled(kMyVoice, *end->correctedCall);
-    pieces << VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"));
-    QCoro::Task<void> playing = playPieces(std::move(pieces), mine);
-    co_await std::move(playing);
-  } else if (as<SpListeningCq>(state)) {
-    QCoro::Task<void> playing =
-        playAudioByPlayType(PlaySearchAndPounce{state->call}, dxcc, !is<Retry>(event));
-    co_await std::move(playing);
-  } else if (as<SpWaitingHisExchange>(state)) {
-    if (is<SpPounce>(event)) {
-      QCoro::Task<void> pouncing =
-          playPieces({VoicePiece::spelled(kMyVoice, stationCallsign_)}, mine);
-      co_await std::move(pouncing);
-    }
-    QCoro::Task<void> answering =
-        playAudioByPlayType(PlayCallExchange{stationCallsign_, state->exchange, false}, dxcc, false);
-    co_await std::move(answering);
-  } else if (const auto* spEnd = as<SpQsoEnd>(state)) {
-    QCoro::Task<void> sending = playAudioByPlayType(PlayExchange{spEnd->myExchange, true}, dxcc, true);
-    co_await std::move(sending);
-    QCoro::Task<void> thanking =
-        playPieces({VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"))}, {});
-    co_await std::move(thanking);
+  QCoro::Task<void> playing = visitState(
+      *state,
+      [&](const WaitingSubmitCall& calling) {
+        return playAudioByPlayType(calling.audioPlayType, dxcc, false);
+      },
+      [&](const HeRepeatCorrectCallAnswer& repeating) {
+        return playPieces({VoicePiece::spelled(accent, repeating.call)}, {});
+      },
+      [&](const HeAskForExchange& asking) {
+        QList<VoicePiece> pieces;
+        if (asking.isRetry) pieces << VoicePiece::spelled(accent, stationCallsign_);
+        pieces << VoicePiece::phrase(accent, QStringLiteral("NR.wav"));
+        return playPieces(std::move(pieces), {});
+      },
+      [&](const ReportMyExchange& report) {
+        return playAudioByPlayType(report.audioPlayType, dxcc, true);
+      },
+      [&](const WaitingSubmitMyExchange& waiting) {
+        return playAudioByPlayType(waiting.audioPlayType, dxcc,
+                                   isEvent<SubmitCallAndHisExchange>(event));
+      },
+      [&](const QsoEnd& end) {
+        QList<VoicePiece> pieces;
+        if (end.correctedCall) pieces << VoicePiece::spelled(kMyVoice, *end.correctedCall);
+        pieces << VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"));
+        return playPieces(std::move(pieces), kMyTransmission);
+      },
+      [&](const SpListeningCq& listening) {
+        return playAudioByPlayType(PlaySearchAndPounce{listening.call}, dxcc,
+                                   !isEvent<Retry>(event));
+      },
+      [&](const SpWaitingHisExchange& waiting) {
+        return playPounceAnswer(waiting.exchange, dxcc, isEvent<SpPounce>(event));
+      },
+      [&](const SpQsoEnd& end) { return playSearchAndPounceEnd(end.myExchange, dxcc); });
+  co_await std::move(playing);
+}
+
+QCoro::Task<void> ContestStateAudio::playPounceAnswer(QString exchange, int dxcc, bool pounced) {
+  if (pounced) {
+    QCoro::Task<void> pouncing =
+        playPieces({VoicePiece::spelled(kMyVoice, stationCallsign_)}, kMyTransmission);
+    co_await std::move(pouncing);
   }
+  QCoro::Task<void> answering =
+      playAudioByPlayType(PlayCallExchange{stationCallsign_, exchange, false}, dxcc, false);
+  co_await std::move(answering);
+}
+
+QCoro::Task<void> ContestStateAudio::playSearchAndPounceEnd(QString myExchange, int dxcc) {
+  QCoro::Task<void> sending = playAudioByPlayType(PlayExchange{myExchange, true}, dxcc, true);
+  co_await std::move(sending);
+  QCoro::Task<void> thanking =
+      playPieces({VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"))}, {});
+  co_await std::move(thanking);
 }
 
 QCoro::Task<void> ContestStateAudio::playAudioByPlayType(AudioPlayType type, int dxcc,
@@ -161,8 +163,7 @@ QCoro::Task<void> ContestStateAudio::playPileup(QStringList callsigns, QString a
   for (QCoro::Task<QByteArray>& task : loading) clips.append(co_await std::move(task));
   if (clips.isEmpty()) co_return;
   const QByteArray first = clips.takeFirst();
-  const int stagger = TrainingDifficulty::fromId(data_.appSettings().difficultyId()).pileupStagger();
-  queue(clips.isEmpty() ? first : mixPileup(first, clips, stagger),
+  queue(clips.isEmpty() ? first : mixPileup(first, clips, difficulty_.pileupStagger()),
         {.isResetCurrentStream = isResetAudioStream});
 }
 

@@ -11,6 +11,7 @@
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "contest_run/voice_clip.h"
+#include "training/training_difficulty.h"
 
 namespace voxpile {
 
@@ -18,9 +19,10 @@ class ContestType;
 
 class ContestStateAudio {
  public:
-  // `stopped` is read before every clip is queued: once it holds, nothing more is queued.
+  // `stopped` is read before every clip is queued: once it holds, nothing more is queued. The
+  // session's difficulty sets how far apart the callers of a pile-up start.
   ContestStateAudio(const ContestDataManager& data, std::shared_ptr<const ContestType> contestType,
-                    QString stationCallsign, const bool& stopped);
+                    TrainingDifficulty difficulty, QString stationCallsign, const bool& stopped);
 
   // Queues the audio of the arrival in `state` by way of `event` (none for the first state).
   QCoro::Task<void> playAudioByStateChange(std::shared_ptr<const SingleCallRunState> state,
@@ -29,6 +31,11 @@ class ContestStateAudio {
  private:
   // Queues what `type` asks for, spoken for the station of DXCC entity `dxcc`.
   QCoro::Task<void> playAudioByPlayType(AudioPlayType type, int dxcc, bool isResetAudioStream);
+  // Search and pounce: the operator's callsign (when the operator has just pounced), then the
+  // station's answer with its exchange.
+  QCoro::Task<void> playPounceAnswer(QString exchange, int dxcc, bool pounced);
+  // Search and pounce: the operator's exchange, then the station's thanks.
+  QCoro::Task<void> playSearchAndPounceEnd(QString myExchange, int dxcc);
   QCoro::Task<void> playPieces(QList<VoicePiece> pieces, AddAudioOptions options);
   QCoro::Task<void> playPileup(QStringList callsigns, QString accent, bool isResetAudioStream);
   QList<VoicePiece> piecesOf(const AudioPlayType& type, int dxcc) const;
@@ -37,6 +44,7 @@ class ContestStateAudio {
 
   ContestDataManager data_;
   std::shared_ptr<const ContestType> contestType_;
+  TrainingDifficulty difficulty_;
   QString stationCallsign_;
   const bool& stopped_;
 };

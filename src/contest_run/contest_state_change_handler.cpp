@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "audio/audio_player.h"
+#include "contest_run/audio_not_playing.h"
 #include "contest_run/contest_input_handler.h"
 #include "contest_run/contest_timer.h"
 #include "contest_run/score_manager.h"
@@ -23,29 +24,26 @@ constexpr auto kStateCategory = u"contest.state";
 constexpr auto kContestCategory = u"contest";
 constexpr auto kQsoCategory = u"contest.qso";
 
-template <typename T>
-const T* as(const std::shared_ptr<const SingleCallRunState>& state) {
-  return dynamic_cast<const T*>(state.get());
-}
-
 QString describe(const char* typeName) { return QString::fromLatin1(typeName); }
 
 // The states in which the calling station repeats itself when the operator does nothing.
 bool retriesItself(const SingleCallRunState& state) {
-  const auto* s = &state;
-  return dynamic_cast<const WaitingSubmitCall*>(s) || dynamic_cast<const HeAskForExchange*>(s) ||
-         dynamic_cast<const HeRepeatCorrectCallAnswer*>(s) ||
-         dynamic_cast<const WaitingSubmitMyExchange*>(s) || dynamic_cast<const SpListeningCq*>(s) ||
-         dynamic_cast<const SpWaitingHisExchange*>(s);
+  return visitState(
+      state,
+      [](const OneOf<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
+                     WaitingSubmitMyExchange, SpListeningCq, SpWaitingHisExchange> auto&) {
+        return true;
+      },
+      [](const OneOf<ReportMyExchange, QsoEnd, SpQsoEnd> auto&) { return false; });
 }
 
 }  // namespace
 
 ContestStateChangeHandler::ContestStateChangeHandler(
     QString runId, const ContestTimer& timer, std::shared_ptr<const ContestType> contestType,
-    const ContestDataManager& data, std::shared_ptr<SingleCallStateMachine> stateMachine,
-    std::shared_ptr<ScoreManager> scoreManager, std::shared_ptr<AnswerSource> answerSource,
-    StopCallback stop)
+    TrainingDifficulty difficulty, const ContestDataManager& data,
+    std::shared_ptr<SingleCallStateMachine> stateMachine, std::shared_ptr<ScoreManager> scoreManager,
+    std::shared_ptr<AnswerSource> answerSource, StopCallback stop)
     : runId_(std::move(runId)),
       timer_(timer),
       contestType_(std::move(contestType)),
@@ -55,7 +53,7 @@ ContestStateChangeHandler::ContestStateChangeHandler(
       answerSource_(std::move(answerSource)),
       stop_(std::move(stop)),
       stationCallsign_(data.appSettings().stationCallsign()),
-      audio_(data, contestType_, stationCallsign_, disposed_) {}
+      audio_(data, contestType_, difficulty, stationCallsign_, disposed_) {}
 
 ContestStateChangeHandler::~ContestStateChangeHandler() { retryTimer_.cancel(); }
 
@@ -82,20 +80,25 @@ QCoro::Task<void> ContestStateChangeHandler::handleToState(
   }
   if (disposed_) co_return;
 
-  if (as<ReportMyExchange>(state)) {
-    QCoro::Task<void> judging = handleReportMyExchange(state);
-    co_await std::move(judging);
-  } else if (const auto* end = as<QsoEnd>(state)) {
-    QCoro::Task<void> logging = logQsoAndAdvance(
-        end->call, end->exchange, end->correctedCall.value_or(end->submittedCall),
-        end->submittedExchange);
-    co_await std::move(logging);
-  } else if (as<SpQsoEnd>(state)) {
-    const ContestInputHandler& input = data_.contestInputHandler();
-    QCoro::Task<void> logging =
-        logQsoAndAdvance(state->call, state->exchange, input.hisCall(), input.exchange());
-    co_await std::move(logging);
-  }
+  // The report is judged; a finished contact is logged and the next station called.
+  std::optional<QCoro::Task<void>> acting = visitState(
+      *state,
+      [&](const ReportMyExchange& report) -> std::optional<QCoro::Task<void>> {
+        return handleReportMyExchange(std::shared_ptr<const ReportMyExchange>(state, &report));
+      },
+      [&](const QsoEnd& end) -> std::optional<QCoro::Task<void>> {
+        return logQsoAndAdvance(end.call, end.exchange,
+                                end.correctedCall.value_or(end.submittedCall),
+                                end.submittedExchange);
+      },
+      [&](const SpQsoEnd& end) -> std::optional<QCoro::Task<void>> {
+        const ContestInputHandler& input = data_.contestInputHandler();
+        return logQsoAndAdvance(end.call, end.exchange, input.hisCall(), input.exchange());
+      },
+      [](const OneOf<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
+                     WaitingSubmitMyExchange, SpListeningCq, SpWaitingHisExchange> auto&)
+          -> std::optional<QCoro::Task<void>> { return std::nullopt; });
+  if (acting) co_await std::move(*acting);
 }
 
 void ContestStateChangeHandler::setupRetryTimer(const SingleCallRunState& state) {
@@ -108,18 +111,17 @@ void ContestStateChangeHandler::setupRetryTimer(const SingleCallRunState& state)
 }
 
 QCoro::Task<void> ContestStateChangeHandler::handleReportMyExchange(
-    std::shared_ptr<const SingleCallRunState> state) {
+    std::shared_ptr<const ReportMyExchange> report) {
   log().debug(u"_handleReportMyExchange!", kContestCategory);
   // The operator's report is heard to its end before the station reacts.
-  QCoro::Task<void> waiting = waitAudioNotPlaying();
+  QCoro::Task<void> waiting = waitAudioNotPlaying(data_.audioPlayer(), data_.scheduler(), disposed_);
   co_await std::move(waiting);
   log().debug(QStringLiteral("currentState: ") +
                   describe(stateMachine_->currentState()->typeName()),
               kContestCategory);
-  if (!stillIn(state)) co_return;
+  if (!stillIn(report)) co_return;
   co_await data_.scheduler().sleep(kReportVerdictDelayMs);
-  if (!stillIn(state)) co_return;
-  const auto* report = as<ReportMyExchange>(state);
+  if (!stillIn(report)) co_return;
   if (report->submittedCall == report->call ||
       shouldRepeatCallsign(report->call, report->submittedCall)) {
     transition(makeEvent<ReceiveExchange>());
@@ -160,7 +162,8 @@ QCoro::Task<void> ContestStateChangeHandler::logQsoAndAdvance(QString correctCal
     exhaustedReason = exhausted.reason();
   }
   if (exhaustedReason) {
-    QCoro::Task<void> waiting = waitAudioNotPlaying();
+    QCoro::Task<void> waiting =
+        waitAudioNotPlaying(data_.audioPlayer(), data_.scheduler(), disposed_);
     co_await std::move(waiting);
     if (disposed_) co_return;
     log().info(u"Answer sequence completed", kContestCategory,
@@ -169,7 +172,7 @@ QCoro::Task<void> ContestStateChangeHandler::logQsoAndAdvance(QString correctCal
     co_return;
   }
   // The operator's closing transmission is heard completely before the next station calls.
-  QCoro::Task<void> waiting = waitAudioNotPlaying();
+  QCoro::Task<void> waiting = waitAudioNotPlaying(data_.audioPlayer(), data_.scheduler(), disposed_);
   co_await std::move(waiting);
   if (disposed_) co_return;
   transition(makeEvent<NextCall>(next->call(), next->exchange(), next->pileupCallsigns()));
@@ -205,12 +208,6 @@ QCoro::Task<void> ContestStateChangeHandler::logQso(QString correctCall, QString
               {QStringLiteral("correctExchange"), correctExchange},
               {QStringLiteral("duplicate"), duplicate}});
   scoreManager_->addQso(rows, *stored);
-}
-
-QCoro::Task<void> ContestStateChangeHandler::waitAudioNotPlaying() {
-  while (!disposed_ && !data_.audioPlayer().isIdle()) {
-    co_await data_.scheduler().sleep(kIdlePollMs);
-  }
 }
 
 void ContestStateChangeHandler::transition(std::shared_ptr<const SingleCallRunEvent> event) {

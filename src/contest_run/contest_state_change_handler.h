@@ -12,6 +12,7 @@
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/contest_state_audio.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
+#include "training/training_difficulty.h"
 
 namespace voxpile {
 
@@ -26,12 +27,12 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
 
   static constexpr qint64 kRetryMs = 10'000;
   static constexpr qint64 kReportVerdictDelayMs = 500;
-  static constexpr qint64 kIdlePollMs = 100;
 
-  // `timer` must outlive the handler. The station callsign is read from the settings now.
+  // `timer` must outlive the handler. The station callsign is read from the settings now; the
+  // difficulty is the session's.
   ContestStateChangeHandler(QString runId, const ContestTimer& timer,
                             std::shared_ptr<const ContestType> contestType,
-                            const ContestDataManager& data,
+                            TrainingDifficulty difficulty, const ContestDataManager& data,
                             std::shared_ptr<SingleCallStateMachine> stateMachine,
                             std::shared_ptr<ScoreManager> scoreManager,
                             std::shared_ptr<AnswerSource> answerSource, StopCallback stop);
@@ -46,14 +47,13 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
 
  private:
   void setupRetryTimer(const SingleCallRunState& state);
-  QCoro::Task<void> handleReportMyExchange(std::shared_ptr<const SingleCallRunState> state);
+  QCoro::Task<void> handleReportMyExchange(std::shared_ptr<const ReportMyExchange> report);
   // True while the session runs and the machine is still in this very state object.
   bool stillIn(const std::shared_ptr<const SingleCallRunState>& state) const;
   QCoro::Task<void> logQsoAndAdvance(QString correctCall, QString correctExchange,
                                      QString loggedCall, QString loggedExchange);
   QCoro::Task<void> logQso(QString correctCall, QString correctExchange, QString loggedCall,
                            QString loggedExchange);
-  QCoro::Task<void> waitAudioNotPlaying();
   void transition(std::shared_ptr<const SingleCallRunEvent> event);
 
   QString runId_;

@@ -129,7 +129,7 @@ TEST_F(OperationEventHandlerTest, HisCallWhileAskedForTheExchangeRepeatsTheCallT
   s.playOut();
   s.scheduler.advance(100);
   ASSERT_EQ(transitions.size(), 1);
-  const auto* asking = dynamic_cast<const HeAskForExchange*>(transitions[0].get());
+  const auto* asking = stateAs<HeAskForExchange>(transitions[0].get());
   ASSERT_NE(asking, nullptr);
   EXPECT_TRUE(asking->isRetry);
 }
@@ -142,7 +142,7 @@ TEST_F(OperationEventHandlerTest, HisCallWhileCalledSendsTheCallOnceItHasBeenHea
   s.playOut();
   s.scheduler.advance(100);
   ASSERT_EQ(transitions.size(), 1);
-  EXPECT_NE(dynamic_cast<const HeRepeatCorrectCallAnswer*>(transitions[0].get()), nullptr);
+  EXPECT_NE(stateAs<HeRepeatCorrectCallAnswer>(transitions[0].get()), nullptr);
 }
 
 TEST_F(OperationEventHandlerTest, EnterWithOnlyTheExchangeDoesNothing) {
@@ -158,7 +158,7 @@ TEST_F(OperationEventHandlerTest, EnterByWhatIsTyped) {
   startIn(calling());
   press(OperationEvent::Submit);
   ASSERT_EQ(transitions.size(), 1);
-  EXPECT_NE(dynamic_cast<const WaitingSubmitCall*>(transitions[0].get()), nullptr);
+  EXPECT_NE(stateAs<WaitingSubmitCall>(transitions[0].get()), nullptr);
 
   // Both fields typed where the station has answered: the contact is logged.
   transitions.clear();
@@ -166,7 +166,7 @@ TEST_F(OperationEventHandlerTest, EnterByWhatIsTyped) {
   typed(QStringLiteral("K1ABC"), QStringLiteral("12"));
   press(OperationEvent::Submit);
   ASSERT_EQ(transitions.size(), 1);
-  EXPECT_NE(dynamic_cast<const QsoEnd*>(transitions[0].get()), nullptr);
+  EXPECT_NE(stateAs<QsoEnd>(transitions[0].get()), nullptr);
   EXPECT_TRUE(s.engine->clips().isEmpty());  // Enter itself says nothing
 }
 
@@ -215,7 +215,7 @@ TEST_F(OperationEventHandlerTest, SemicolonInEachState) {
     }
     ASSERT_TRUE(reached(1));
     EXPECT_STREQ(transitions[0]->typeName(), c.reached);
-    if (const auto* r = dynamic_cast<const ReportMyExchange*>(transitions[0].get())) {
+    if (const auto* r = stateAs<ReportMyExchange>(transitions[0].get())) {
       EXPECT_FALSE(r->isOperateInput);
       EXPECT_EQ(r->audioPlayType.exchange, myExchange);
     } else {
@@ -243,7 +243,7 @@ TEST_F(OperationEventHandlerTest, TheSerialNumberCountsEveryRowOfThisRunDuplicat
   typed(QStringLiteral("K1ABC"), QString());
   press(OperationEvent::Submit);
   ASSERT_TRUE(reached(1));
-  const auto* report = dynamic_cast<const ReportMyExchange*>(transitions[0].get());
+  const auto* report = stateAs<ReportMyExchange>(transitions[0].get());
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->audioPlayType.exchange, fourth);
   EXPECT_TRUE(report->isOperateInput);

@@ -13,6 +13,7 @@
 #include "contest_run/contest_timer.h"
 #include "contest_run/session_fixture.h"
 #include "support/key_input.h"
+#include "support/single_call_states.h"
 #include "training/replay_answer_source.h"
 
 namespace voxpile {
@@ -85,7 +86,7 @@ TEST_F(RunningManagerTest, TheFirstStationChoosesTheMachineAndIsHeardWithoutAKey
       s.data, timer,
       config(std::make_unique<ReplayAnswerSource>(
           QList<ContestAnswer>{ContestAnswer(u"K1ABC"_s, u"12"_s, pileup, TrainingMode::Pileup)})));
-  const auto* calling = dynamic_cast<const WaitingSubmitCall*>(&state());
+  const auto* calling = stateAs<WaitingSubmitCall>(&state());
   ASSERT_NE(calling, nullptr);
   EXPECT_EQ(calling->pileupCallsigns, pileup);
 }

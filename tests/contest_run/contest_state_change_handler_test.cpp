@@ -43,7 +43,7 @@ class StateChangeHandlerTest : public ::testing::Test {
     QObject::connect(scores.get(), &ScoreManager::verifiedScorePublished,
                      [this](const ScoreData& score) { verified.append(score); });
     handler = std::make_shared<ContestStateChangeHandler>(
-        kRunId, timer, type, s.data, machine, scores,
+        kRunId, timer, type, difficulty, s.data, machine, scores,
         std::make_shared<ReplayAnswerSource>(std::move(next)),
         [this](const QString& reason) { stopReasons.append(reason); });
     fireAndForget(handler->handleToState(state, nullptr), u"test"_s);
@@ -61,6 +61,7 @@ class StateChangeHandlerTest : public ::testing::Test {
   SessionServices s;
   ContestTimer timer;
   std::shared_ptr<const ContestType> type = s.wpx();
+  TrainingDifficulty difficulty = TrainingDifficulty::Standard;
   std::shared_ptr<SingleCallStateMachine> machine;
   std::shared_ptr<ScoreManager> scores;
   std::shared_ptr<ContestStateChangeHandler> handler;
@@ -98,6 +99,17 @@ TEST_F(StateChangeHandlerTest, AnUnansweredPileupCallsAgainEveryTenSecondsTheSam
   EXPECT_TRUE(sameState(*transitions.back(), *makeState<WaitingSubmitCall>(u"K1ABC"_s, u"12"_s, pileup)));
 }
 
+TEST_F(StateChangeHandlerTest, APileupIsStaggeredByTheSessionsDifficultyNotTheCurrentSetting) {
+  // The operator may change the setting while a session runs; the session keeps its own.
+  s.settings.setDifficultyId(TrainingDifficulty(TrainingDifficulty::Beginner).id());
+  difficulty = TrainingDifficulty::Advanced;
+  const QStringList pileup{u"K1ABC"_s, u"W9XYZ"_s};
+  startIn(makeState<WaitingSubmitCall>(u"K1ABC"_s, u"12"_s, pileup));
+  ASSERT_TRUE(s.heard(1));
+  EXPECT_EQ(s.clip(0), mixPileup(inUs(pileup[0]), {inUs(pileup[1])},
+                                 TrainingDifficulty(TrainingDifficulty::Advanced).pileupStagger()));
+}
+
 TEST_F(StateChangeHandlerTest, TheStationAsksForTheNumberAndAfterARetryAddsTheOperatorsCall) {
   startIn(makeState<HeAskForExchange>(u"K1ABC"_s, u"12"_s, u"K1ABC"_s, false));
   ASSERT_TRUE(s.heard(1));
@@ -128,7 +140,7 @@ TEST_F(StateChangeHandlerTest, TheVerdictComesHalfASecondAfterTheReportHasBeenHe
   s.scheduler.advance(101);
   ASSERT_EQ(transitions.size(), 2);
   // K1ABD is close to K1ABC: the station corrects its call and sends its exchange.
-  const auto* answer = dynamic_cast<const WaitingSubmitMyExchange*>(transitions[1].get());
+  const auto* answer = stateAs<WaitingSubmitMyExchange>(transitions[1].get());
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer->audioPlayType, AudioPlayType(PlayCallExchange{u"K1ABC"_s, u"12"_s, false}));
   EXPECT_GE(s.scheduler.now() - sentAt, 500);
@@ -152,7 +164,7 @@ TEST_F(StateChangeHandlerTest, AVerdictIsDroppedWhenTheStateHasMovedOn) {
   s.playOut();
   s.scheduler.advance(1'000);
   EXPECT_EQ(transitions.size(), 2);
-  EXPECT_NE(dynamic_cast<const WaitingSubmitMyExchange*>(machine->currentState().get()), nullptr);
+  EXPECT_NE(stateAs<WaitingSubmitMyExchange>(machine->currentState().get()), nullptr);
 }
 
 TEST_F(StateChangeHandlerTest, ACorrectedContactIsLoggedScoredAndTheNextStationCalls) {

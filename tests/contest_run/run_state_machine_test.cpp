@@ -141,7 +141,7 @@ TEST(RunStateMachineTest, ReportVerdictPlayTypes) {
     auto machine = runMachineIn(makeState<ReportMyExchange>(
         "K1ABC", "599 7", c.submitted, PlayCallExchange{c.submitted, "59 1", true}, false));
     auto next = machine->transition(makeEvent<ReceiveExchange>());
-    const auto* mine = dynamic_cast<const WaitingSubmitMyExchange*>(next.get());
+    const auto* mine = stateAs<WaitingSubmitMyExchange>(next.get());
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(mine->audioPlayType, c.expected) << c.submitted.toStdString();
   }

@@ -11,6 +11,7 @@
 #include "contest_type/contest_type.h"
 #include "support/scripted_operator.h"
 #include "support/session_harness.h"
+#include "support/single_call_states.h"
 #include "training/session_history.h"
 
 namespace voxpile {
@@ -199,8 +200,8 @@ class SessionEdgeTest : public ::testing::Test {
     ASSERT_TRUE(op_->awaitStation());
   }
   template <typename T>
-  const T* stateAs() const {
-    return dynamic_cast<const T*>(h_->state().get());
+  const T* currentAs() const {
+    return stateAs<T>(h_->state().get());
   }
   // The operator's exchange text with `serial` in CQ WPX.
   QString ownExchange(int serial) {
@@ -232,7 +233,7 @@ TEST_F(SessionEdgeTest, AnUnansweredStationOrPileUpCallsAgainEveryTenSeconds) {
   for (const char* mode : {"run", "pileup"}) {
     SCOPED_TRACE(mode);
     startRun({.modeId = QString::fromLatin1(mode)});
-    const auto first = std::dynamic_pointer_cast<const WaitingSubmitCall>(h_->state());
+    const auto first = stateAs<WaitingSubmitCall>(h_->state());
     ASSERT_NE(first, nullptr);
     const QStringList pileup = first->pileupCallsigns;
     EXPECT_EQ(pileup.size() >= 2, QString::fromLatin1(mode) == QStringLiteral("pileup"));
@@ -242,7 +243,7 @@ TEST_F(SessionEdgeTest, AnUnansweredStationOrPileUpCallsAgainEveryTenSeconds) {
     ASSERT_EQ(h_->heard().size(), heard + 2);
     EXPECT_EQ(h_->heard()[heard].atMs, firstCallAt + 10'000);
     EXPECT_EQ(h_->heard()[heard + 1].atMs, firstCallAt + 20'000);
-    const auto now = std::dynamic_pointer_cast<const WaitingSubmitCall>(h_->state());
+    const auto now = stateAs<WaitingSubmitCall>(h_->state());
     ASSERT_NE(now, nullptr);
     EXPECT_NE(now, first) << "each retry is a new arrival";
     EXPECT_EQ(now->call, first->call);
@@ -256,11 +257,11 @@ TEST_F(SessionEdgeTest, TheVerdictComesHalfASecondAfterTheReportAndRstIsFilled) 
   h_->retype(h_->callField(), call);
   const qsizetype heard = h_->heard().size();
   press(Qt::Key_Return);
-  ASSERT_NE(stateAs<ReportMyExchange>(), nullptr);
+  ASSERT_NE(currentAs<ReportMyExchange>(), nullptr);
   ASSERT_TRUE(h_->advanceUntil([&] { return h_->heard().size() > heard; }, 2'000));
   const HeardClip report = h_->heard()[heard];
   const qint64 reportEnds = report.atMs + report.pcm.size() / 48;  // 24 kHz, 2 bytes a sample
-  ASSERT_TRUE(h_->advanceUntil([&] { return stateAs<WaitingSubmitMyExchange>() != nullptr; },
+  ASSERT_TRUE(h_->advanceUntil([&] { return currentAs<WaitingSubmitMyExchange>() != nullptr; },
                                30'000, 10));
   const qint64 verdictAt = h_->scheduler().now();
   EXPECT_GE(verdictAt, reportEnds + 500);
@@ -279,7 +280,7 @@ TEST_F(SessionEdgeTest, StoppingWhileTheVerdictIsPendingSendsNothingMore) {
   ASSERT_TRUE(h_->advanceUntil(
       [&] { return h_->heard().size() > heard && h_->player().isIdle(); }, 30'000, 10));
   const auto report = h_->state();
-  ASSERT_NE(stateAs<ReportMyExchange>(), nullptr) << "the report has been heard, no verdict yet";
+  ASSERT_NE(currentAs<ReportMyExchange>(), nullptr) << "the report has been heard, no verdict yet";
   h_->stop();
   h_->advance(5'000);
   EXPECT_EQ(h_->state(), report);
@@ -307,9 +308,9 @@ TEST_F(SessionEdgeTest, TheSemicolonInEachState) {
   h_->retype(h_->callField(), call);
   qsizetype heard = h_->heard().size();
   press(Qt::Key_Semicolon);
-  ASSERT_NE(stateAs<ReportMyExchange>(), nullptr);
+  ASSERT_NE(currentAs<ReportMyExchange>(), nullptr);
   ASSERT_TRUE(h_->advanceUntil(
-      [&] { return stateAs<WaitingSubmitMyExchange>() != nullptr && h_->player().isIdle(); },
+      [&] { return currentAs<WaitingSubmitMyExchange>() != nullptr && h_->player().isIdle(); },
       30'000));
   EXPECT_FALSE(h_->input().isRstFilled());
   EXPECT_EQ(h_->rstField().text(), QString());
@@ -323,7 +324,7 @@ TEST_F(SessionEdgeTest, TheSemicolonInEachState) {
   press(Qt::Key_Semicolon);
   ASSERT_TRUE(h_->advanceUntil([&] { return h_->player().isIdle(); }, 30'000));
   EXPECT_NE(h_->state(), waiting);
-  ASSERT_NE(stateAs<WaitingSubmitMyExchange>(), nullptr);
+  ASSERT_NE(currentAs<WaitingSubmitMyExchange>(), nullptr);
   EXPECT_EQ(h_->heard().size(), heard + 2) << "the key's transmission and the exchange again";
 }
 
@@ -333,7 +334,7 @@ TEST_F(SessionEdgeTest, TheSemicolonWhileTheStationAsksForTheExchangeOnlyPlaysTh
   h_->retype(h_->callField(), call);
   press(Qt::Key_F5);  // the call alone: the station asks for the exchange
   ASSERT_TRUE(h_->advanceUntil(
-      [&] { return stateAs<HeAskForExchange>() != nullptr && h_->player().isIdle(); }, 30'000));
+      [&] { return currentAs<HeAskForExchange>() != nullptr && h_->player().isIdle(); }, 30'000));
   const auto asking = h_->state();
   const qsizetype heard = h_->heard().size();
   press(Qt::Key_Semicolon);

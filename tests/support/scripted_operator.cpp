@@ -1,5 +1,7 @@
 #include "support/scripted_operator.h"
 
+#include "support/single_call_states.h"
+
 namespace voxpile {
 
 namespace {
@@ -26,9 +28,14 @@ ScriptedOperator::ScriptedOperator(SessionHarness& harness)
 QString ScriptedOperator::bust(const QString& call) { return withLastChanged(call); }
 
 bool ScriptedOperator::isSearchAndPounce() const {
-  return dynamic_cast<const SpListeningCq*>(h_.state().get()) != nullptr ||
-         dynamic_cast<const SpWaitingHisExchange*>(h_.state().get()) != nullptr ||
-         dynamic_cast<const SpQsoEnd*>(h_.state().get()) != nullptr;
+  const std::shared_ptr<const SingleCallRunState> state = h_.state();
+  return state != nullptr &&
+         visitState(
+             *state, [](const OneOf<SpListeningCq, SpWaitingHisExchange, SpQsoEnd> auto&) { return true; },
+             [](const OneOf<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
+                            ReportMyExchange, WaitingSubmitMyExchange, QsoEnd> auto&) {
+               return false;
+             });
 }
 
 template <typename T>
@@ -38,12 +45,12 @@ bool ScriptedOperator::awaitState(const std::shared_ptr<const SingleCallRunState
       [&] {
         if (!h_.isRunning()) return true;
         const std::shared_ptr<const SingleCallRunState> now = h_.state();
-        return dynamic_cast<const T*>(now.get()) != nullptr && now != before &&
+        return stateAs<T>(now.get()) != nullptr && now != before &&
                h_.heard().size() >= heardBefore + clips && h_.player().isIdle();
       },
       limitMs);
   const std::shared_ptr<const SingleCallRunState> now = h_.state();
-  return h_.isRunning() && dynamic_cast<const T*>(now.get()) != nullptr && now != before &&
+  return h_.isRunning() && stateAs<T>(now.get()) != nullptr && now != before &&
          h_.player().isIdle();
 }
 
@@ -52,8 +59,13 @@ bool ScriptedOperator::awaitStation() {
       [&] {
         if (!h_.isRunning()) return true;
         const SingleCallRunState* state = h_.state().get();
-        const bool calling = dynamic_cast<const WaitingSubmitCall*>(state) != nullptr ||
-                             dynamic_cast<const SpListeningCq*>(state) != nullptr;
+        const bool calling =
+            state != nullptr &&
+            visitState(
+                *state, [](const OneOf<WaitingSubmitCall, SpListeningCq> auto&) { return true; },
+                [](const OneOf<HeAskForExchange, HeRepeatCorrectCallAnswer, ReportMyExchange,
+                               WaitingSubmitMyExchange, QsoEnd, SpWaitingHisExchange,
+                               SpQsoEnd> auto&) { return false; });
         return calling && h_.heard().size() > heardAtStart_ && h_.player().isIdle();
       },
       60'000);

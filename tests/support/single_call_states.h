@@ -1,36 +1,45 @@
 #pragma once
 
-// Helpers for tests of the contact machines: value comparison of states, and machines started in
-// any state of their table.
+// Helpers for tests of the contact machines: value comparison of states, a state seen as one kind
+// of the closed set, and machines started in any state of their table.
 
-#include <typeinfo>
+#include <memory>
+#include <type_traits>
+#include <variant>
 
 #include "contest_run/state_machine/single_call/run_state_machine.h"
 #include "contest_run/state_machine/single_call/search_and_pounce_state_machine.h"
 
 namespace voxpile {
 
-namespace detail {
-template <typename T, typename... Rest>
-bool sameStateAs(const SingleCallRunState& a, const SingleCallRunState& b) {
-  if (const auto* x = dynamic_cast<const T*>(&a)) {
-    const auto* y = dynamic_cast<const T*>(&b);
-    return y != nullptr && *x == *y;
-  }
-  if constexpr (sizeof...(Rest) > 0) {
-    return sameStateAs<Rest...>(a, b);
-  } else {
-    return false;
-  }
-}
-}  // namespace detail
-
-// True when both states are of the same type with equal fields.
+// True when both states are of the same kind with equal fields.
 inline bool sameState(const SingleCallRunState& a, const SingleCallRunState& b) {
-  if (typeid(a) != typeid(b)) return false;
-  return detail::sameStateAs<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
-                             ReportMyExchange, WaitingSubmitMyExchange, QsoEnd, SpListeningCq,
-                             SpWaitingHisExchange, SpQsoEnd>(a, b);
+  return std::visit(
+      [](auto x, auto y) {
+        if constexpr (std::is_same_v<decltype(x), decltype(y)>) {
+          return x.get() == y.get();
+        } else {
+          return false;
+        }
+      },
+      a.ref(), b.ref());
+}
+
+// The state as a StateT, or null when it is another kind (or no state). StateT must be one of the
+// closed set.
+template <typename StateT>
+const StateT* stateAs(const SingleCallRunState* state) {
+  if (state == nullptr) return nullptr;
+  const SingleCallRunStateRef ref = state->ref();
+  const auto* alternative = std::get_if<std::reference_wrapper<const StateT>>(&ref);
+  return alternative != nullptr ? &alternative->get() : nullptr;
+}
+
+// The same, sharing the ownership of `state`.
+template <typename StateT>
+std::shared_ptr<const StateT> stateAs(const std::shared_ptr<const SingleCallRunState>& state) {
+  const StateT* kind = stateAs<StateT>(state.get());
+  return kind != nullptr ? std::shared_ptr<const StateT>(state, kind) : nullptr;
 }
 
 inline std::unique_ptr<SingleCallStateMachine> machineIn(

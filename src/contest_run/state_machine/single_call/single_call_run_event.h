@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <concepts>
 #include <memory>
+#include <type_traits>
 
 namespace voxpile {
 
@@ -115,6 +117,13 @@ class SpSubmitHisExchange final : public SingleCallRunEvent {
 
   const QString myExchange;
 };
+
+// Whether `event` is an EventT; no event (the first state of a contact has none) is none of them.
+template <typename EventT>
+  requires std::derived_from<EventT, SingleCallRunEvent> && std::is_final_v<EventT>
+bool isEvent(const std::shared_ptr<const SingleCallRunEvent>& event) {
+  return dynamic_cast<const EventT*>(event.get()) != nullptr;
+}
 
 template <typename EventT, typename... Args>
 std::shared_ptr<const SingleCallRunEvent> makeEvent(Args&&... args) {

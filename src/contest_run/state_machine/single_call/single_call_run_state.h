@@ -2,12 +2,39 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
+#include "common/overloaded.h"
 #include "contest_run/state_machine/single_call/audio_play_type.h"
 
 namespace voxpile {
+
+class WaitingSubmitCall;
+class HeAskForExchange;
+class HeRepeatCorrectCallAnswer;
+class ReportMyExchange;
+class WaitingSubmitMyExchange;
+class QsoEnd;
+class SpListeningCq;
+class SpWaitingHisExchange;
+class SpQsoEnd;
+
+// The closed set of contact states, one alternative per state. Code that decides by the kind of
+// state goes through visitState, so a state added here fails to compile wherever it is not handled.
+using SingleCallRunStateRef =
+    std::variant<std::reference_wrapper<const WaitingSubmitCall>,
+                 std::reference_wrapper<const HeAskForExchange>,
+                 std::reference_wrapper<const HeRepeatCorrectCallAnswer>,
+                 std::reference_wrapper<const ReportMyExchange>,
+                 std::reference_wrapper<const WaitingSubmitMyExchange>,
+                 std::reference_wrapper<const QsoEnd>, std::reference_wrapper<const SpListeningCq>,
+                 std::reference_wrapper<const SpWaitingHisExchange>,
+                 std::reference_wrapper<const SpQsoEnd>>;
 
 // The states of both contact machines (run and search-and-pounce). Every state knows the calling
 // station's true callsign and the exchange it sends. States are immutable: they are held as
@@ -17,6 +44,8 @@ class SingleCallRunState {
   virtual ~SingleCallRunState() = default;
   // The state's type name, as written in the transition log line.
   virtual const char* typeName() const = 0;
+  // This state as its alternative of the closed set.
+  virtual SingleCallRunStateRef ref() const = 0;
   // Compares only what every member of the family has; each concrete type compares all its fields.
   bool operator==(const SingleCallRunState&) const = default;
 
@@ -34,6 +63,7 @@ class WaitingSubmitCall final : public SingleCallRunState {
  public:
   WaitingSubmitCall(QString call, QString exchange, QStringList pileupCallsigns = {});
   const char* typeName() const override { return "WaitingSubmitCall"; }
+  SingleCallRunStateRef ref() const override { return std::cref(*this); }
   bool operator==(const WaitingSubmitCall&) const = default;
 
   const QStringList pileupCallsigns;
@@ -48,6 +78,7 @@ class HeAskForExchange final : public SingleCallRunState {
       : SingleCallRunState(std::move(call), std::move(exchange)),
         submittedCall(std::move(submittedCall)), isRetry(isRetry) {}
   const char* typeName() const override { return "HeAskForExchange"; }
+  SingleCallRunStateRef ref() const override { return std::cref(*this); }
   bool operator==(const HeAskForExchange&) const = default;
 
   const QString submittedCall;
@@ -62,6 +93,7 @@ class HeRepeatCorrectCallAnswer final : public SingleCallRunState {
       : SingleCallRunState(std::move(call), std::move(exchange)),
         submittedCall(std::move(submittedCall)), pileupCallsigns(std::move(pileupCallsigns)) {}
   const char* typeName() const override { return "HeRepeatCorrectCallAnswer"; }
+  SingleCallRunStateRef ref() const override { return std::cref(*this); }
   bool operator==(const HeRepeatCorrectCallAnswer&) const = default;
 
   const QString submittedCall;
@@ -77,6 +109,7 @@ class ReportMyExchange final : public SingleCallRunState {
         submittedCall(std::move(submittedCall)), audioPlayType(std::move(audioPlayType)),
         isOperateInput(isOperateInput) {}
   const char* typeName() const override { return "ReportMyExchange"; }
+  SingleCallRunStateRef ref() const override { return std::cref(*this); }
   bool operator==(const ReportMyExchange&) const = default;
 
   const QString submittedCall;
@@ -93,6 +126,7 @@ class WaitingSubmitMyExchange final : public SingleCallRunState {
         submittedCall(std::move(submittedCall)), audioPlayType(std::move(audioPlayType)),
         isOperateInput(isOperateInput) {}
   const char* typeName() const override { return "WaitingSubmitMyExchange"; }
+  SingleCallRunStateRef ref() const override { return std::cref(*this); }
   bool operator==(const WaitingSubmitMyExchange&) const = default;
 
   const QString submittedCall;
@@ -109,6 +143,7 @@ class QsoEnd final : public SingleCallRunState {
         submittedCall(std::move(submittedCall)), submittedExchange(std::move(submittedExchange)),
         correctedCall(std::move(correctedCall)) {}
   const char* typeName() const override { return "QsoEnd"; }
+  SingleCallRunStateRef ref() const override { return std::cref(*this); }
   bool operator==(const QsoEnd&) const = default;
 
   const QString submittedCall;
@@ -123,6 +158,7 @@ class SpListeningCq final : public SingleCallRunState {
   SpListeningCq(QString call, QString exchange)
       : SingleCallRunState(std::move(call), std::move(exchange)) {}
   const char* typeName() const override { return "SpListeningCq"; }
+  SingleCallRunStateRef ref() const override { return std::cref(*this); }
   bool operator==(const SpListeningCq&) const = default;
 };
 
@@ -132,6 +168,7 @@ class SpWaitingHisExchange final : public SingleCallRunState {
   SpWaitingHisExchange(QString call, QString exchange)
       : SingleCallRunState(std::move(call), std::move(exchange)) {}
   const char* typeName() const override { return "SpWaitingHisExchange"; }
+  SingleCallRunStateRef ref() const override { return std::cref(*this); }
   bool operator==(const SpWaitingHisExchange&) const = default;
 };
 
@@ -142,10 +179,40 @@ class SpQsoEnd final : public SingleCallRunState {
       : SingleCallRunState(std::move(call), std::move(exchange)),
         myExchange(std::move(myExchange)) {}
   const char* typeName() const override { return "SpQsoEnd"; }
+  SingleCallRunStateRef ref() const override { return std::cref(*this); }
   bool operator==(const SpQsoEnd&) const = default;
 
   const QString myExchange;
 };
+
+namespace detail {
+// Fails to compile, naming the state, unless exactly one of the visitor's handlers takes State.
+template <typename Visitor, typename State>
+constexpr bool handlesState() {
+  constexpr bool kHandled = std::is_invocable_v<const Visitor&, const State&>;
+  static_assert(kHandled, "visitState needs exactly one handler for every contact state (see State)");
+  return kHandled;
+}
+
+template <typename Visitor, typename Ref>
+struct HandlesEveryState;
+template <typename Visitor, typename... States>
+struct HandlesEveryState<Visitor, std::variant<std::reference_wrapper<const States>...>>
+    : std::bool_constant<(handlesState<Visitor, States>() && ...)> {};
+}  // namespace detail
+
+// Calls the one handler that takes the kind of `state` (as `const WaitingSubmitCall&`, ...) and
+// returns what it returns. Every state needs exactly one handler; a handler may take several named
+// states as `const OneOf<A, B> auto&`. A generic `const auto&` handler would hide a state added
+// later, so dispatchers name every state.
+template <typename... Handlers>
+decltype(auto) visitState(const SingleCallRunState& state, Handlers&&... handlers) {
+  const Overloaded visitor{std::forward<Handlers>(handlers)...};
+  if constexpr (detail::HandlesEveryState<decltype(visitor), SingleCallRunStateRef>::value) {
+    return std::visit([&visitor](auto ref) -> decltype(auto) { return visitor(ref.get()); },
+                      state.ref());
+  }
+}
 
 template <typename StateT, typename... Args>
 std::shared_ptr<const SingleCallRunState> makeState(Args&&... args) {
