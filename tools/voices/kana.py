@@ -2,13 +2,14 @@
 
 An English voice given these pronunciations speaks the word the way the
 katakana spells it: every consonant carries its own vowel, l and r merge,
-v becomes b, vowels stay pure. A prime (') before a mora marks its stress;
-without one the first mora is stressed.
+v becomes b, vowels stay pure, and an unstressed i or u between voiceless
+consonants or after one at the end of the word is devoiced (dropped), as in
+Tokyo speech. A prime (') before a mora marks its stress; without one the
+first mora is stressed.
 """
 
+# Japanese has no reduced vowels: every mora keeps its full vowel.
 VOWEL = {"a": "aa", "i": "iy", "u": "uw", "e": "eh", "o": "ow"}
-# Short vowels in unstressed, unlengthened moras.
-SHORT = {"a": "aa", "i": "ih", "u": "uh", "e": "eh", "o": "ow"}
 
 _ROWS = {
     "": "アイウエオ", "k": "カキクケコ", "g": "ガギグゲゴ", "s": "サシスセソ", "z": "ザジズゼゾ",
@@ -33,6 +34,8 @@ for kana in "ハヘホ":
 # Small kana: a glide that replaces the vowel of the mora before it.
 SMALL_Y = {"ャ": "a", "ュ": "u", "ョ": "o"}
 SMALL_V = {"ァ": "a", "ィ": "i", "ゥ": "u", "ェ": "e", "ォ": "o"}
+# Consonants after which a short i or u is devoiced.
+VOICELESS = {"k", "s", "sh", "t", "ch", "hh", "f", "p"}
 # Consonants that take a y-glide as a palatal sound instead of adding y.
 PALATAL = {"sh", "jh", "ch"}
 
@@ -75,6 +78,18 @@ def moras(word):
     return out
 
 
+def devoiced(ms, i):
+    """True when mora i keeps its consonant only: an unstressed short i or u
+    after a voiceless consonant, before another one (ッ counts) or the end."""
+    cons, vowel, long_, stressed = ms[i]
+    if vowel not in ("i", "u") or long_ or stressed or not cons or cons[0] not in VOICELESS:
+        return False
+    if i + 1 == len(ms):
+        return True
+    nxt = ms[i + 1][0]
+    return ms[i + 1][0] == ["q"] or bool(nxt) and nxt[0] in VOICELESS
+
+
 def syllables(word):
     """Festival lexicon syllables: [([phones], stress), ...]."""
     ms = moras(word)
@@ -84,7 +99,7 @@ def syllables(word):
                 m[3] = True
                 break
     sylls = []
-    for i, (cons, vowel, long_, stressed) in enumerate(ms):
+    for i, (cons, vowel, _, stressed) in enumerate(ms):
         if vowel is None:
             if not sylls:
                 continue
@@ -99,8 +114,10 @@ def syllables(word):
             ph, st = sylls[-1]
             sylls[-1] = (ph[:-1] + ["ey" if ph[-1] == "eh" else "ay"], max(st, int(stressed)))
             continue
-        v = VOWEL[vowel] if (long_ or stressed) else SHORT[vowel]
-        sylls.append((cons + [v], 1 if stressed else 0))
+        if sylls and devoiced(ms, i):
+            sylls[-1][0].extend(cons)
+            continue
+        sylls.append((cons + [VOWEL[vowel]], 1 if stressed else 0))
     return sylls
 
 
