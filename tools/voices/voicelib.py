@@ -18,9 +18,9 @@ SAMPLE_RATE = 24000
 ACCENTS = ["Global", "US", "UK", "JP", "RU", "IN"]
 
 # Share of the ICAO and Number clips the recogniser must get right: nearly
-# all for the English accents, and at least half where the foreign accent is
-# allowed to cost it some words.
-MIN_RECOGNISED = {"Global": 0.90, "US": 0.90, "UK": 0.90, "JP": 0.50, "RU": 0.50, "IN": 0.50}
+# all for the English accents, and four in five where the foreign accent may
+# cost it a few words (an operator must still copy them).
+MIN_RECOGNISED = {"Global": 0.90, "US": 0.90, "UK": 0.90, "JP": 0.80, "RU": 0.80, "IN": 0.80}
 
 ICAO = ["Alfa", "Bravo", "Charlie", "Delta", "Echo", "Foxtrot", "Golf", "Hotel", "India",
         "Juliett", "Kilo", "Lima", "Mike", "November", "Oscar", "Papa", "Quebec", "Romeo",
@@ -59,6 +59,15 @@ EDGE_GATE_DB = 40.0
 EDGE_PAD_S = 0.010
 MAX_EDGE_SILENCE_S = 0.030
 FADE_S = 0.005
+# Clicks: a 1 ms window of the band above CLICK_HIGHPASS_HZ that stands
+# CLICK_RISE_DB over the median of the windows 2 to 20 ms around it, has
+# fallen by CLICK_DROP_DB 2 to 4 ms later (which tells a tick from the onset
+# of a fricative or a burst) and is no more than CLICK_FLOOR_DB under the
+# clip's active level.
+CLICK_HIGHPASS_HZ = 6000.0
+CLICK_RISE_DB = 30.0
+CLICK_DROP_DB = 20.0
+CLICK_FLOOR_DB = 30.0
 
 
 class Clip:
@@ -238,6 +247,66 @@ def edge_silence_s(samples, rate=SAMPLE_RATE):
     if bounds is None:
         return len(samples) / rate, len(samples) / rate
     return bounds[0] / rate, (len(samples) - bounds[1]) / rate
+
+
+# ---------------------------------------------------------------- clicks
+
+def biquad(samples, b, a):
+    """Direct form I filter with normalised coefficients (a[0] == 1)."""
+    b0, b1, b2 = b
+    _, a1, a2 = a
+    x1 = x2 = y1 = y2 = 0.0
+    out = []
+    for x in samples:
+        y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+        x2, x1, y2, y1 = x1, x, y1, y
+        out.append(y)
+    return out
+
+
+def highpass(samples, freq, rate=SAMPLE_RATE):
+    """Fourth-order Butterworth high-pass: two cascaded biquads."""
+    w = 2 * math.pi * freq / rate
+    cos_w, sin_w = math.cos(w), math.sin(w)
+    for q in (0.5412, 1.3066):
+        alpha = sin_w / (2 * q)
+        a0 = 1 + alpha
+        b = ((1 + cos_w) / 2 / a0, -(1 + cos_w) / a0, (1 + cos_w) / 2 / a0)
+        a = (1.0, -2 * cos_w / a0, (1 - alpha) / a0)
+        samples = biquad(samples, b, a)
+    return samples
+
+
+def clicks(samples, rate=SAMPLE_RATE, rise_db=CLICK_RISE_DB, drop_db=CLICK_DROP_DB):
+    """Ticks inside a clip as (first sample, last sample, rise dB), one per
+    tick; see CLICK_RISE_DB for what counts as one."""
+    window, hop = rate // 1000, rate // 2000
+    near, far, after = 4, 40, (4, 9)       # in hops: 2 ms, 20 ms, 2 to 4 ms
+    high = highpass(samples, CLICK_HIGHPASS_HZ, rate)
+    sums = [0.0]
+    for x in high:
+        sums.append(sums[-1] + x * x)
+    levels = [db(math.sqrt((sums[i + window] - sums[i]) / window))
+              for i in range(0, len(high) - window + 1, hop)]
+    floor = active_level_db(samples, rate) - CLICK_FLOOR_DB
+    found = []
+    for i, level in enumerate(levels):
+        if level < floor:
+            continue
+        around = levels[max(0, i - far):max(0, i - near + 1)] + levels[i + near:i + far + 1]
+        if len(around) < far - near:
+            continue                        # too short a clip to judge
+        around.sort()
+        rise = level - around[len(around) // 2]
+        later = max(levels[i + after[0]:i + after[1]], default=-200.0)
+        if rise < rise_db or level - later < drop_db:
+            continue
+        first, last = i * hop, i * hop + window
+        if found and first <= found[-1][1]:
+            found[-1] = (found[-1][0], last, max(found[-1][2], rise))
+        else:
+            found.append((first, last, rise))
+    return found
 
 
 # ---------------------------------------------------------------- recogniser
