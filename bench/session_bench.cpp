@@ -145,11 +145,12 @@ void BM_SessionLogContact(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionLogContact)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 
-void BM_TenMinuteSession(benchmark::State& state) {
+// Whole sessions of `options` worked by a perfect operator, timed from RUN to the end.
+void runSessions(benchmark::State& state, const SessionHarness::Options& options) {
   qint64 contacts = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto h = std::make_unique<SessionHarness>(SessionHarness::Options{.durationMinutes = 10});
+    auto h = std::make_unique<SessionHarness>(options);
     ScriptedOperator op(*h);
     state.ResumeTiming();
     h->start();
@@ -160,7 +161,25 @@ void BM_TenMinuteSession(benchmark::State& state) {
   }
   state.counters["contacts"] = static_cast<double>(contacts);
 }
+
+void BM_TenMinuteSession(benchmark::State& state) {
+  runSessions(state, SessionHarness::Options{.durationMinutes = 10});
+}
 BENCHMARK(BM_TenMinuteSession)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The whole audio path of a 10-minute pile-up session as a band, rendered at 24 kHz in virtual
+// time: every station's voice, the pile-ups, the receiver and the mixer.
+void BM_BandPileupTenMinuteSession(benchmark::State& state) {
+  runSessions(state, SessionHarness::Options{.modeId = QStringLiteral("pileup"),
+                                             .durationMinutes = 10,
+                                             .audioSeed = 7,
+                                             .outputRate = 24000,
+                                             .band = BandConditions{}});
+}
+BENCHMARK(BM_BandPileupTenMinuteSession)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace
 }  // namespace voxpile

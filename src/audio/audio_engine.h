@@ -5,6 +5,9 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <memory>
+#include <optional>
+
+#include "audio/mixer_shaping.h"
 
 namespace voxpile {
 
@@ -33,8 +36,9 @@ class AudioEngine {
  public:
   virtual ~AudioEngine() = default;
 
-  // Throws when the engine cannot take the clip.
-  virtual std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm) = 0;
+  // Throws when the engine cannot take the clip. `bus`: the operator's own transmission is played
+  // directly, what comes from the band through the receiver.
+  virtual std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm, MixerBus bus) = 0;
   virtual bool isInitialized() const = 0;
   // Loops the clip as the noise bed at `volume`; true when it plays.
   virtual QCoro::Task<bool> startNoiseBed(QByteArray pcm, double volume) = 0;
@@ -42,6 +46,9 @@ class AudioEngine {
   virtual QCoro::Task<void> stopNoiseBed() = 0;
   // Fades the playing bed to `volume` over `durationMs`.
   virtual void fadeNoiseBedVolume(qint64 durationMs, double volume) = 0;
+  // How the engine shapes what it plays (the receiver, faded edges); none: the plain sum. The
+  // bed always plays through the receiver.
+  virtual void setShaping(std::optional<MixerShaping> shaping) = 0;
 };
 
 }  // namespace voxpile

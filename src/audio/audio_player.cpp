@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "audio/noise_bed.h"
+#include "audio/pcm_samples.h"
+#include "audio/pileup_mixer.h"
 #include "common/fire_and_forget.h"
 #include "logging/app_logger.h"
 #include "logging/stack_trace.h"
@@ -16,6 +18,7 @@ constexpr QStringView kCategory = u"audio.player";
 constexpr qint64 kDuckMs = 30;
 constexpr qint64 kReleaseMs = 350;
 constexpr double kCallerBedShare = 0.45;
+constexpr qint64 kBedFadeInMs = 60;
 
 // Logs an engine error the player goes on without.
 void warnIgnored(QStringView message, std::exception_ptr error) {
@@ -74,13 +77,63 @@ AudioPlayer::~AudioPlayer() {
 
 void AudioPlayer::addAudioData(const QByteArray& clip, AddAudioOptions options) {
   if (stopped_ || clip.isEmpty()) return;
+  if (band_) {
+    if (options.isMyAudio) {
+      queue(band_->transmit(clip), true, options.isResetCurrentStream);
+    } else {
+      addStationAudio({CallerClip{clip, QString()}}, options);
+    }
+    return;
+  }
+  // Effects run when a clip is queued, so fading and noise advance in queueing order.
+  queue(!options.isMyAudio && effects_ ? effects_->apply(clip) : clip, options.isMyAudio,
+        options.isResetCurrentStream);
+}
+
+void AudioPlayer::addStationAudio(const QList<CallerClip>& callers, AddAudioOptions options) {
+  if (stopped_ || callers.isEmpty()) return;
+  if (!band_) {
+    // Plain: the first caller at full level, the others behind it at the difficulty's stagger.
+    QList<QByteArray> others;
+    for (qsizetype i = 1; i < callers.size(); ++i) others.append(callers[i].clip);
+    const int stagger = profile_ ? profile_->pileupStagger() : 0;
+    const QByteArray mixed = mixPileup(callers.first().clip, others, stagger);
+    if (mixed.isEmpty()) return;
+    queue(effects_ ? effects_->apply(mixed) : mixed, false, options.isResetCurrentStream);
+    return;
+  }
+  const ReceivedClip received = band_->receive(callers);
+  if (received.pcm.isEmpty()) return;
   ensureNoiseBed();
   if (options.isResetCurrentStream) reset();
-  QByteArray queued = clip;
-  // Effects run when a clip is queued, so fading and noise advance in queueing order.
-  if (!options.isMyAudio && effects_) queued = effects_->apply(clip);
-  pending_.push_back(PendingSegment{std::move(queued), options.isMyAudio});
+  queue(withReplyDelay(received.pcm, received.replyDelayMs), false, false);
+}
+
+void AudioPlayer::queue(QByteArray processed, bool isMyAudio, bool resetFirst) {
+  ensureNoiseBed();
+  if (resetFirst) reset();
+  pending_.push_back(PendingSegment{std::move(processed), isMyAudio});
   pump();
+}
+
+QByteArray AudioPlayer::withReplyDelay(const QByteArray& pcm, int replyDelayMs) const {
+  qint64 delayMs = 0;
+  if (!pending_.empty()) {
+    if (pending_.back().isMyAudio) delayMs = replyDelayMs;
+  } else if (active_) {
+    if (active_->isMyAudio) delayMs = replyDelayMs;
+  } else if (myAudioEndedAtMs_ >= 0) {
+    delayMs = std::max<qint64>(0, replyDelayMs - (scheduler_.now() - myAudioEndedAtMs_));
+  }
+  if (delayMs == 0) return pcm;
+  const qsizetype silence = delayMs * 24;  // samples at 24 kHz
+  QByteArray out(silence * 2, '\0');
+  out.append(pcm);
+  return out;
+}
+
+void AudioPlayer::noteMyAudioEnded(const ActiveSegment& segment) {
+  if (segment.isMyAudio) myAudioEndedAtMs_ = scheduler_.now();
 }
 
 void AudioPlayer::pump() {
@@ -100,7 +153,8 @@ void AudioPlayer::startSegment(PendingSegment pending) {
   }
   std::unique_ptr<AudioSegment> segment;
   try {
-    segment = engine_->createSegment(pending.clip);
+    const MixerBus bus = pending.isMyAudio ? MixerBus::Direct : MixerBus::Receiver;
+    segment = engine_->createSegment(pending.clip, bus);
   } catch (...) {
     const ErrorInfo info = describeException(std::current_exception());
     log().error(u"failed to queue audio segment", kCategory, {}, info.text, info.stackTrace);
@@ -108,7 +162,7 @@ void AudioPlayer::startSegment(PendingSegment pending) {
   }
   const qint64 generation = ++generation_;
   AudioSegment* raw = segment.get();
-  active_ = ActiveSegment{std::move(segment), {}, {}};
+  active_ = ActiveSegment{std::move(segment), {}, {}, pending.isMyAudio};
   duckBedFor(pending.isMyAudio);
   active_->finishedSubscription = QObject::connect(
       raw, &AudioSegment::finished, this, [this, generation] { onSegmentFinished(generation); });
@@ -135,6 +189,7 @@ void AudioPlayer::onSegmentFinished(qint64 generation) {
   if (active_) {
     ActiveSegment finished = std::move(*active_);
     active_.reset();
+    noteMyAudioEnded(finished);
     disposeActive(std::move(finished), false);
   }
   pump();
@@ -153,19 +208,21 @@ void AudioPlayer::reset() {
   if (active_) {
     ActiveSegment cut = std::move(*active_);
     active_.reset();
+    noteMyAudioEnded(cut);
     disposeActive(std::move(cut), true);
   }
   if (!stopped_) releaseBed();
 }
 
 void AudioPlayer::duckBedFor(bool isMyAudio) {
-  if (!profile_) return;
+  // A band's noise never ducks: it is the receiver's own.
+  if (!profile_ || band_) return;
   const double volume = isMyAudio ? 0.0 : kCallerBedShare * profile_->noiseBedVolume();
   engine_->fadeNoiseBedVolume(kDuckMs, volume);
 }
 
 void AudioPlayer::releaseBed() {
-  if (!profile_) return;
+  if (!profile_ || band_) return;
   engine_->fadeNoiseBedVolume(kReleaseMs, profile_->noiseBedVolume());
 }
 
@@ -183,10 +240,13 @@ QCoro::Task<void> AudioPlayer::startNoiseBed() {
   const std::weak_ptr<bool> alive = alive_;
   const std::shared_ptr<AudioEngine> engine = engine_;
   noiseBedStarting_ = true;
-  QCoro::Task<bool> starting = engine->startNoiseBed(*noiseBedPcm_, profile_->noiseBedVolume());
+  // A band's bed fades in from silence instead of starting at once.
+  const double volume = band_ ? band_->noiseBedVolume() : profile_->noiseBedVolume();
+  QCoro::Task<bool> starting = engine->startNoiseBed(*noiseBedPcm_, band_ ? 0.0 : volume);
   const bool started = co_await starting;
   if (alive.expired() || !*alive.lock()) co_return;
   noiseBedStarting_ = false;
+  if (started && band_) engine->fadeNoiseBedVolume(kBedFadeInMs, volume);
   // A success clears the wish; a failure is tried again with the next clip or pump.
   if (noiseBedPending_) noiseBedPending_ = !started;
 }
@@ -197,12 +257,22 @@ void AudioPlayer::stopBedIgnoringErrors() {
 
 void AudioPlayer::setTrainingProfile(std::optional<AudioTrainingProfile> profile) {
   profile_ = profile;
-  if (profile) {
+  effects_.reset();
+  band_.reset();
+  noiseBedPcm_.reset();
+  if (profile && !profile->bandConditions().isPlain()) {
+    band_.emplace(profile->audioSeed(), profile->difficulty(), profile->bandConditions(),
+                  profile->volume());
+    noiseBedPcm_ = band_->noiseBedPcm();
+    engine_->setShaping(band_->mixerShaping());
+    engineShaped_ = true;
+  } else if (profile) {
     effects_.emplace(*profile);
     noiseBedPcm_ = generateNoiseBedPcm(profile->audioSeed(), profile->crashRate());
-  } else {
-    effects_.reset();
-    noiseBedPcm_.reset();
+    if (engineShaped_) {
+      engine_->setShaping(std::nullopt);
+      engineShaped_ = false;
+    }
   }
   if (stopped_) {
     noiseBedPending_ = false;

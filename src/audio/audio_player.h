@@ -1,6 +1,12 @@
 // The single sound output of the application: plays finished clips one after another, runs the
 // session's effect chain over the calling stations' clips, and keeps a looping band-noise bed under
-// the whole session that is lowered while a clip plays.
+// the whole session.
+//
+// A session sounds one of two ways. Plain (every band condition off): the clips as recorded with
+// the difficulty's tempo, fading and noise, the bed lowered while a clip plays. As a band (the
+// default): every station in its own voice, strength and mistuning, answering after its own
+// delay, everything heard through the receiver's passband over a bed that never ducks, and the
+// operator's own transmissions band-limited like a transmitter's.
 #pragma once
 
 #include <QByteArray>
@@ -14,6 +20,7 @@
 
 #include "audio/audio_engine.h"
 #include "audio/audio_training_effects.h"
+#include "audio/band_effects.h"
 #include "common/scheduler.h"
 #include "training/audio_training_profile.h"
 
@@ -40,8 +47,13 @@ class AudioPlayer : public QObject {
                        Scheduler& scheduler = Scheduler::system(), QObject* parent = nullptr);
   ~AudioPlayer() override;
 
-  // Queues a clip. Ignored while stopped and for an empty clip.
+  // Queues a clip. Ignored while stopped and for an empty clip. A clip that is not the
+  // operator's own is heard as from no station in particular; stations go through
+  // addStationAudio.
   void addAudioData(const QByteArray& clip, AddAudioOptions options = {});
+  // Queues what one or more stations send at once (a pile-up when several), each clip in the
+  // station's own accent. Ignored while stopped and when every clip is empty.
+  void addStationAudio(const QList<CallerClip>& callers, AddAudioOptions options = {});
   // The session's effect settings, or none at the end of a session.
   void setTrainingProfile(std::optional<AudioTrainingProfile> profile);
   QCoro::Task<void> startPlay();
@@ -52,6 +64,8 @@ class AudioPlayer : public QObject {
   bool isIdle() const { return !active_ && pending_.empty(); }
 
   bool isStopped() const { return stopped_; }
+  // The session sounds like a band rather than plain.
+  bool isBand() const { return band_.has_value(); }
 
   void setEstimateDuration(DurationEstimate estimate) { estimateDuration_ = std::move(estimate); }
   // Added to the estimate before a clip whose end never comes is ended by force.
@@ -66,7 +80,14 @@ class AudioPlayer : public QObject {
     std::unique_ptr<AudioSegment> segment;
     TimerHandle watchdog;
     QMetaObject::Connection finishedSubscription;
+    bool isMyAudio = false;
   };
+
+  void queue(QByteArray processed, bool isMyAudio, bool resetFirst);
+  // Silence before a station's reply, so it answers `replyDelayMs` after the operator's own
+  // transmission ends (less what has passed since).
+  QByteArray withReplyDelay(const QByteArray& pcm, int replyDelayMs) const;
+  void noteMyAudioEnded(const ActiveSegment& segment);
 
   void pump();
   void startSegment(PendingSegment pending);
@@ -88,6 +109,11 @@ class AudioPlayer : public QObject {
   bool stopped_ = true;
   std::optional<AudioTrainingProfile> profile_;
   std::optional<AudioTrainingEffects> effects_;
+  std::optional<BandEffects> band_;
+  // The engine was told to shape the sound; a plain session tells it to stop.
+  bool engineShaped_ = false;
+  // When the operator's last transmission ended; -1 before the first.
+  qint64 myAudioEndedAtMs_ = -1;
   std::optional<QByteArray> noiseBedPcm_;
   bool noiseBedPending_ = false;
   bool noiseBedStarting_ = false;

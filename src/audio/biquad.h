@@ -5,6 +5,8 @@ namespace voxpile {
 
 class Biquad {
  public:
+  // Passes the signal through unchanged.
+  Biquad() = default;
   // Coefficients already divided by a0; the state starts at zero.
   Biquad(double b0, double b1, double b2, double a1, double a2);
 
@@ -33,11 +35,11 @@ class Biquad {
   double a2() const { return a2_; }
 
  private:
-  double b0_;
-  double b1_;
-  double b2_;
-  double a1_;
-  double a2_;
+  double b0_ = 1.0;
+  double b1_ = 0.0;
+  double b2_ = 0.0;
+  double a1_ = 0.0;
+  double a2_ = 0.0;
   double x1_ = 0.0;
   double x2_ = 0.0;
   double y1_ = 0.0;

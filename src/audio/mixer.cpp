@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/band_filters.h"
 #include "audio/vector_state.h"
 
 namespace voxpile {
@@ -73,6 +74,9 @@ struct Mixer::State {
     const float* samples = nullptr;
     qint64 length = 0;
     bool looping = false;
+    MixerBus bus = MixerBus::Direct;
+    // Fading out after a stop (shaping only): gone for the event loop, ends when the fade does.
+    bool releasing = false;
     // Played out on the audio thread or stopped on the event loop; the event loop frees the slot
     // and announces the sound when this was its last voice.
     bool ended = false;
@@ -99,23 +103,36 @@ struct Mixer::State {
     int slot = 0;
   };
 
+  struct Retired {
+    quint64 render = 0;  // the last render that may have started reading it
+    MixerSoundHandle sound = 0;
+    std::unique_ptr<Sound> data;
+  };
+
   // Shared with the audio thread, guarded by `lock`.
   mutable SpinLock lock;
   std::array<Voice, kMaxVoices> voices;
   quint64 rendersStarted = 0;
   quint64 rendersFinished = 0;
   bool retiredWaiting = false;  // sound data waits for a render in flight to finish
+  std::optional<MixerShaping> sharedShaping;
 
   // Audio thread only (render).
   std::array<Copy, kMaxVoices> copies;
   std::array<float, kChunkFrames> scratch{};
+  std::array<float, kChunkFrames> received{};
+  std::optional<MixerShaping> renderShaping;
+  // Kept from render to render, so the band-pass runs on without a seam; rebuilt when the rate
+  // or the shaping changes.
+  std::optional<ReceiverFilter> receiverFilter;
 
   // Event loop only.
   std::unordered_map<MixerSoundHandle, std::unique_ptr<Sound>> sounds;
   // Freed sounds whose data a render that started before the free may still read, with the
   // number of that render.
-  std::vector<std::pair<quint64, std::unique_ptr<Sound>>> retired;
+  std::vector<Retired> retired;
   std::vector<MixerSoundHandle> endedSounds;  // to announce on the next turn of the loop
+  std::optional<MixerShaping> shaping;
   MixerSoundHandle lastSound = 0;
   MixerVoiceHandle lastVoice = 0;
 
@@ -132,7 +149,7 @@ struct Mixer::State {
   Voice* findVoice(MixerVoiceHandle handle) {
     if (handle == 0) return nullptr;
     for (Voice& voice : voices) {
-      if (voice.handle == handle && !voice.ended) return &voice;
+      if (voice.handle == handle && !voice.ended && !voice.releasing) return &voice;
     }
     return nullptr;
   }
@@ -169,8 +186,25 @@ struct Mixer::State {
     }
   }
 
+  // Starts the voice's fade out; it ends when the fade does.
+  static void release(Voice& voice, int fadeMs) {
+    voice.releasing = true;
+    ++voice.revision;
+    voice.fading = true;
+    voice.fadeFrom = voice.volume;
+    voice.fadeTarget = 0.0;
+    voice.fadeMs = static_cast<double>(fadeMs);
+    voice.fadeElapsed = 0.0;
+    voice.fadeRate = 0;
+  }
+
+  bool soundHasVoice(MixerSoundHandle sound) const {
+    return std::any_of(voices.begin(), voices.end(),
+                       [sound](const Voice& v) { return v.handle != 0 && v.sound == sound; });
+  }
+
   // Mixes `frames` frames of the voice into `out`, advancing it; sets voice.ended after the frame
-  // that holds its last sample.
+  // that holds its last sample, or once a release has faded out.
   static void mixVoice(Voice& voice, float* out, int frames, int rate) {
     if (voice.length == 0) {
       voice.ended = true;
@@ -188,6 +222,7 @@ struct Mixer::State {
     const float* const samples = voice.samples;
     const qint64 length = voice.length;
     const bool looping = voice.looping;
+    const bool releasing = voice.releasing;
     const double secondsPerFrame = 1.0 / rate;
     const double fadeTotal = voice.fadeMs * rate / 1000.0;
     const double fadeFrom = voice.fadeFrom;
@@ -213,7 +248,12 @@ struct Mixer::State {
     for (int f = 0; f < frames; ++f) {
       if (fading) {
         volume = fadedVolume();
-        if (fading) fadeElapsed += 1.0;
+        if (fading) {
+          fadeElapsed += 1.0;
+        } else if (releasing) {
+          ended = true;
+          break;
+        }
         gain = static_cast<float>(volume);
       }
 
@@ -235,7 +275,10 @@ struct Mixer::State {
       if (ended) break;
     }
 
-    if (fading) volume = fadedVolume();
+    if (fading) {
+      volume = fadedVolume();
+      if (!fading && releasing) ended = true;
+    }
     voice.index = index;
     voice.phase = phase;
     voice.fading = fading;
@@ -282,22 +325,33 @@ void Mixer::freeSound(MixerSoundHandle sound) {
   d_->sounds.erase(found);
   std::erase(d_->endedSounds, sound);
 
+  const int fadeMs = d_->shaping ? d_->shaping->edgeFadeMs : 0;
   bool renderInFlight = false;
+  bool fadingOut = false;
   quint64 renderNumber = 0;
   {
     const std::lock_guard guard(d_->lock);
     for (State::Voice& voice : d_->voices) {
-      if (voice.handle != 0 && voice.sound == sound) voice = State::Voice{};
+      if (voice.handle == 0 || voice.sound != sound) continue;
+      if (fadeMs > 0 && !voice.ended) {
+        if (!voice.releasing) State::release(voice, fadeMs);
+        fadingOut = true;
+      } else {
+        voice = State::Voice{};
+      }
     }
     renderInFlight = d_->rendersStarted != d_->rendersFinished;
     renderNumber = d_->rendersStarted;
     if (renderInFlight) d_->retiredWaiting = true;
   }
-  // Without a render in flight nothing can still point into the data: it goes now.
-  if (renderInFlight) d_->retired.emplace_back(renderNumber, std::move(data));
+  // Without a render in flight and without a voice fading out nothing can still point into the
+  // data: it goes now.
+  if (renderInFlight || fadingOut) {
+    d_->retired.push_back(State::Retired{renderNumber, sound, std::move(data)});
+  }
 }
 
-MixerVoiceHandle Mixer::play(MixerSoundHandle sound, double volume, bool looping) {
+MixerVoiceHandle Mixer::play(MixerSoundHandle sound, double volume, bool looping, MixerBus bus) {
   const auto found = d_->sounds.find(sound);
   if (found == d_->sounds.end()) return 0;
   const State::Sound& data = *found->second;
@@ -309,7 +363,15 @@ MixerVoiceHandle Mixer::play(MixerSoundHandle sound, double volume, bool looping
   voice.samples = data.samples.data();
   voice.length = static_cast<qint64>(data.samples.size());
   voice.looping = looping;
+  voice.bus = bus;
   voice.volume = std::isfinite(volume) ? volume : 0.0;
+  if (d_->shaping && d_->shaping->edgeFadeMs > 0) {
+    voice.fading = true;
+    voice.fadeFrom = 0.0;
+    voice.fadeTarget = voice.volume;
+    voice.fadeMs = static_cast<double>(d_->shaping->edgeFadeMs);
+    voice.volume = 0.0;
+  }
 
   std::array<MixerSoundHandle, kMaxVoices> reaped{};
   int reapedCount = 0;
@@ -344,12 +406,26 @@ void Mixer::stopVoice(MixerVoiceHandle voice) {
   {
     const std::lock_guard guard(d_->lock);
     if (State::Voice* found = d_->findVoice(voice)) {
-      found->ended = true;
-      stopped = true;
+      if (d_->shaping && d_->shaping->edgeFadeMs > 0) {
+        State::release(*found, d_->shaping->edgeFadeMs);
+      } else {
+        found->ended = true;
+        stopped = true;
+      }
     }
   }
   if (stopped) d_->wake();
 }
+
+void Mixer::setShaping(std::optional<MixerShaping> shaping) {
+  if (shaping == d_->shaping) return;
+  emit aboutToChange();
+  d_->shaping = shaping;
+  const std::lock_guard guard(d_->lock);
+  d_->sharedShaping = shaping;
+}
+
+const std::optional<MixerShaping>& Mixer::shaping() const { return d_->shaping; }
 
 void Mixer::fadeVolume(MixerVoiceHandle voice, double target, qint64 durationMs) {
   const double to = std::isfinite(target) ? target : 0.0;
@@ -380,7 +456,9 @@ int Mixer::activeVoiceCount(MixerSoundHandle sound) const {
   const std::lock_guard guard(d_->lock);
   return static_cast<int>(std::count_if(
       d_->voices.begin(), d_->voices.end(),
-      [sound](const State::Voice& v) { return v.handle != 0 && v.sound == sound && !v.ended; }));
+      [sound](const State::Voice& v) {
+        return v.handle != 0 && v.sound == sound && !v.ended && !v.releasing;
+      }));
 }
 
 double Mixer::voiceVolume(MixerVoiceHandle voice) const {
@@ -395,7 +473,16 @@ qint64 Mixer::framesUntilNextEnd(int sampleRate) const {
   qint64 nearest = -1;
   const std::lock_guard guard(d_->lock);
   for (const State::Voice& voice : d_->voices) {
-    if (voice.handle == 0 || voice.ended || voice.looping) continue;
+    if (voice.handle == 0 || voice.ended) continue;
+    if (voice.releasing) {
+      // It ends once its fade has run through, unless the clip runs out before (checked below).
+      const double elapsed = voice.fadeRate == 0 ? 0.0 : voice.fadeElapsed * rate / voice.fadeRate;
+      const auto frames = std::max<qint64>(
+          1, static_cast<qint64>(std::ceil(voice.fadeMs * static_cast<double>(rate) / 1000.0 -
+                                           elapsed)) + 1);
+      if (nearest < 0 || frames < nearest) nearest = frames;
+    }
+    if (voice.looping) continue;
     // As mixVoice steps: each frame adds kClipRate to the phase, and every `rate` of phase is one
     // clip sample; the voice ends once the index reaches the length.
     const qint64 phase = voice.phaseRate == 0 || voice.phaseRate == rate
@@ -416,6 +503,10 @@ void Mixer::render(float* out, int frames, int channels, int sampleRate) {
   int count = 0;
   {
     const std::lock_guard guard(d.lock);
+    if (d.sharedShaping != d.renderShaping) {
+      d.renderShaping = d.sharedShaping;
+      d.receiverFilter.reset();
+    }
     ++d.rendersStarted;
     for (int i = 0; i < kMaxVoices; ++i) {
       const State::Voice& voice = d.voices[static_cast<std::size_t>(i)];
@@ -424,14 +515,31 @@ void Mixer::render(float* out, int frames, int channels, int sampleRate) {
     }
   }
 
+  const bool shaped = d.renderShaping.has_value() && sampleRate > 0;
+  if (shaped && d.renderShaping->receiverFilter &&
+      (!d.receiverFilter || d.receiverFilter->sampleRate() != sampleRate)) {
+    d.receiverFilter.emplace(sampleRate);  // computes its coefficients; allocates nothing
+  }
   for (int done = 0; done < frames; done += kChunkFrames) {
     const int chunk = std::min(kChunkFrames, frames - done);
     float* scratch = d.scratch.data();
+    float* received = shaped ? d.received.data() : scratch;
     std::fill(scratch, scratch + chunk, 0.0f);
+    if (shaped) std::fill(received, received + chunk, 0.0f);
     if (sampleRate > 0) {
       for (int i = 0; i < count; ++i) {
         State::Voice& voice = d.copies[static_cast<std::size_t>(i)].voice;
-        if (!voice.ended) State::mixVoice(voice, scratch, chunk, sampleRate);
+        if (voice.ended) continue;
+        State::mixVoice(voice, voice.bus == MixerBus::Receiver ? received : scratch, chunk,
+                        sampleRate);
+      }
+    }
+    if (shaped) {
+      const std::span<float> band(received, static_cast<std::size_t>(chunk));
+      if (d.renderShaping->receiverFilter) d.receiverFilter->process(band);
+      const auto gain = static_cast<float>(d.renderShaping->receiverGain);
+      for (int f = 0; f < chunk; ++f) {
+        scratch[f] = SoftLimiter::apply(scratch[f] + received[f] * gain);
       }
     }
     float* target = out + static_cast<std::ptrdiff_t>(done) * channels;
@@ -488,8 +596,18 @@ void Mixer::processAudioNews() {
     reapedCount = d_->reapLocked(reaped);
     rendersFinished = d_->rendersFinished;
   }
-  std::erase_if(d_->retired,
-                [rendersFinished](const auto& entry) { return entry.first <= rendersFinished; });
+  // Data of a freed sound goes once no render can read it and no voice of it fades out; it is
+  // freed after the lock is let go.
+  std::vector<State::Retired> done;
+  {
+    const std::lock_guard guard(d_->lock);
+    for (State::Retired& entry : d_->retired) {
+      if (entry.render <= rendersFinished && !d_->soundHasVoice(entry.sound)) {
+        done.push_back(std::move(entry));
+      }
+    }
+  }
+  std::erase_if(d_->retired, [](const State::Retired& entry) { return !entry.data; });
   d_->noteEnded(reaped, reapedCount);
 
   const std::vector<MixerSoundHandle> ended = std::exchange(d_->endedSounds, {});

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
+
+#include "audio/mixer_shaping.h"
 
 namespace voxpile {
 
@@ -28,13 +31,20 @@ class Mixer : public QObject {
 
   // Keeps a copy of the clip (a trailing odd byte is ignored).
   MixerSoundHandle createSound(const QByteArray& pcm);
-  // Ends the sound's voices at once (no soundEnded for them) and forgets the sound.
+  // Ends the sound's voices (no soundEnded for them) and forgets the sound. With shaping its
+  // playing voices fade out first; the data is kept until they have.
   void freeSound(MixerSoundHandle sound);
   // A new voice of the sound at `volume` (1 = as recorded), once or looping; 0 when the sound is
   // unknown or every voice is busy.
-  MixerVoiceHandle play(MixerSoundHandle sound, double volume, bool looping);
-  // Ends the voice; ignored for a voice that has already ended.
+  MixerVoiceHandle play(MixerSoundHandle sound, double volume, bool looping,
+                        MixerBus bus = MixerBus::Direct);
+  // Ends the voice; ignored for a voice that has already ended. With shaping it fades out first:
+  // it is no longer active at once, and its sound is announced as ended once the fade is over.
   void stopVoice(MixerVoiceHandle voice);
+  // From the next render on: the receiver bus filtered, voices faded at their edges and the
+  // output softly limited; none: the plain sum.
+  void setShaping(std::optional<MixerShaping> shaping);
+  const std::optional<MixerShaping>& shaping() const;
   // Moves the voice's volume linearly to `target` over `durationMs` (at once when <= 0).
   void fadeVolume(MixerVoiceHandle voice, double target, qint64 durationMs);
   bool isVoiceActive(MixerVoiceHandle voice) const;

@@ -19,8 +19,8 @@ constexpr QStringView kCategory = u"audio.soloud";
 // One clip in the mixer; "finished" follows the mixer's end notice for its sound.
 class MixerAudioSegment : public AudioSegment {
  public:
-  MixerAudioSegment(std::shared_ptr<Mixer> mixer, MixerSoundHandle sound)
-      : mixer_(std::move(mixer)), sound_(sound) {
+  MixerAudioSegment(std::shared_ptr<Mixer> mixer, MixerSoundHandle sound, MixerBus bus)
+      : mixer_(std::move(mixer)), sound_(sound), bus_(bus) {
     QObject::connect(mixer_.get(), &Mixer::soundEnded, this, [this](MixerSoundHandle ended) {
       if (ended == sound_) emit finished();
     });
@@ -32,7 +32,7 @@ class MixerAudioSegment : public AudioSegment {
 
   void start() override {
     if (sound_ == 0) throw std::logic_error("audio segment already disposed");
-    voice_ = mixer_->play(sound_, 1.0, false);
+    voice_ = mixer_->play(sound_, 1.0, false, bus_);
   }
 
   QCoro::Task<void> stop() override {
@@ -54,6 +54,7 @@ class MixerAudioSegment : public AudioSegment {
  private:
   std::shared_ptr<Mixer> mixer_;
   MixerSoundHandle sound_;
+  MixerBus bus_;
   MixerVoiceHandle voice_ = 0;
 };
 
@@ -84,7 +85,7 @@ void MixerAudioEngine::shutdown() {
   initialized_ = false;
 }
 
-std::unique_ptr<AudioSegment> MixerAudioEngine::createSegment(const QByteArray& pcm) {
+std::unique_ptr<AudioSegment> MixerAudioEngine::createSegment(const QByteArray& pcm, MixerBus bus) {
   if (!initialized_) throw std::runtime_error("audio engine not initialized");
   if (pcm.size() > kMaxClipBytes) {
     throw std::length_error("audio clip of " + std::to_string(pcm.size()) +
@@ -92,7 +93,7 @@ std::unique_ptr<AudioSegment> MixerAudioEngine::createSegment(const QByteArray& 
   }
   const MixerSoundHandle sound = mixer_->createSound(pcm);
   if (sound == 0) throw std::runtime_error("the mixer refused the audio clip");
-  return std::make_unique<MixerAudioSegment>(mixer_, sound);
+  return std::make_unique<MixerAudioSegment>(mixer_, sound, bus);
 }
 
 QCoro::Task<bool> MixerAudioEngine::startNoiseBed(QByteArray pcm, double volume) {
@@ -111,7 +112,7 @@ QCoro::Task<bool> MixerAudioEngine::startNoiseBed(QByteArray pcm, double volume)
     sound = mixer_->createSound(decoded);
     if (sound == 0) co_return false;
     if (bedToken_ == token && initialized_) {
-      const MixerVoiceHandle voice = mixer_->play(sound, volume, true);
+      const MixerVoiceHandle voice = mixer_->play(sound, volume, true, MixerBus::Receiver);
       if (voice == 0 || mixer_->activeVoiceCount(sound) == 0) {
         mixer_->freeSound(sound);
         co_return false;
@@ -144,6 +145,8 @@ void MixerAudioEngine::fadeNoiseBedVolume(qint64 durationMs, double volume) {
   if (bedVoice_ == 0 || !initialized_) return;
   mixer_->fadeVolume(bedVoice_, volume, durationMs);
 }
+
+void MixerAudioEngine::setShaping(std::optional<MixerShaping> shaping) { mixer_->setShaping(shaping); }
 
 void initAudio(MixerAudioEngine& engine) {
   if (qgetenv("VOXPILE_DISABLE_AUDIO") == "1") {

@@ -28,10 +28,11 @@ class MixerAudioEngine : public AudioEngine {
   void shutdown();
 
   bool isInitialized() const override { return initialized_; }
-  std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm) override;
+  std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm, MixerBus bus) override;
   QCoro::Task<bool> startNoiseBed(QByteArray pcm, double volume) override;
   QCoro::Task<void> stopNoiseBed() override;
   void fadeNoiseBedVolume(qint64 durationMs, double volume) override;
+  void setShaping(std::optional<MixerShaping> shaping) override;
 
   Mixer& mixer() { return *mixer_; }
   // Goes up with every start and stop of the bed; a bed that finishes loading after a newer

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "audio/audio_random.h"
+#include "audio/band_filters.h"
 #include "audio/pcm_samples.h"
 #include "audio/ssb_noise_shaper.h"
 #include "audio/vector_state.h"
@@ -91,7 +92,7 @@ class Swell {
 
 }  // namespace
 
-QByteArray generateNoiseBedPcm(qint64 seed, double crashRate) {
+QByteArray generateNoiseBedPcm(qint64 seed, double crashRate, NoiseBedPeaks peaks) {
   // The hiss draws from its own generator and the shaper calibrates on a fixed one, so each raw
   // sample can go through the filter as soon as it is made.
   CrashingHiss hiss(seed, crashRate);
@@ -120,8 +121,11 @@ QByteArray generateNoiseBedPcm(qint64 seed, double crashRate) {
   QByteArray pcm(kNoiseBedLoopSamples * 2, Qt::Uninitialized);
   char* const bytes = pcm.data();
   for (int j = 0; j < kNoiseBedLoopSamples; ++j) {
-    const double clamped = std::clamp(shaped[j] * scale, -1.0, 1.0);
-    setPcmSample(bytes, j, static_cast<qint16>(roundHalfAwayFromZero(clamped * 32767.0)));
+    const double value = shaped[j] * scale;
+    const double limited = peaks == NoiseBedPeaks::Clamp
+                               ? std::clamp(value, -1.0, 1.0)
+                               : static_cast<double>(SoftLimiter::apply(static_cast<float>(value)));
+    setPcmSample(bytes, j, static_cast<qint16>(roundHalfAwayFromZero(limited * 32767.0)));
   }
   return pcm;
 }

@@ -110,7 +110,8 @@ QCoro::Task<void> ContestManager::startContest() {
 
     AudioPlayer& player = data_.audioPlayer();
     player.setTrainingProfile(AudioTrainingProfile::fromDifficulty(
-        plan.seeds.audioSeed, plan.difficulty, settings.audioVolume()));
+        plan.seeds.audioSeed, plan.difficulty, settings.audioVolume(),
+        BandConditions::fromSettings(settings)));
     QCoro::Task<void> playing = player.startPlay();
     co_await std::move(playing);
     contestTimer().start(settings.contestDuration());

@@ -99,7 +99,7 @@ std::shared_ptr<ContestStateChangeHandler> ContestRunningManager::contestStateCh
   if (!contestStateChangeHandler_) {
     if (!stateMachine_) throw std::logic_error("ContestRunningManager: no state machine yet");
     contestStateChangeHandler_ = std::make_shared<ContestStateChangeHandler>(
-        config_.runId, timer_, config_.contestType, config_.difficulty, data_, stateMachine_,
+        config_.runId, timer_, config_.contestType, data_, stateMachine_,
         scoreManager(), answerGenerator(), config_.stop);
   }
   return contestStateChangeHandler_;

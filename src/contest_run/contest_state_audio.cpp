@@ -4,7 +4,6 @@
 #include <type_traits>
 
 #include "audio/audio_loader.h"
-#include "audio/pileup_mixer.h"
 #include "contest_type/contest_type.h"
 #include "dxcc/dxcc_manager.h"
 #include "settings/app_settings.h"
@@ -21,11 +20,9 @@ constexpr AddAudioOptions kMyTransmission{.isMyAudio = true, .isResetCurrentStre
 
 ContestStateAudio::ContestStateAudio(const ContestDataManager& data,
                                      std::shared_ptr<const ContestType> contestType,
-                                     TrainingDifficulty difficulty, QString stationCallsign,
-                                     const bool& stopped)
+                                     QString stationCallsign, const bool& stopped)
     : data_(data),
       contestType_(std::move(contestType)),
-      difficulty_(difficulty),
       stationCallsign_(std::move(stationCallsign)),
       stopped_(stopped) {}
 
@@ -33,28 +30,29 @@ QCoro::Task<void> ContestStateAudio::playAudioByStateChange(
     std::shared_ptr<const SingleCallRunState> state,
     std::shared_ptr<const SingleCallRunEvent> event) {
   // Everything the other station says comes in the accent of the state's own station.
-  const int dxcc = data_.dxccManager().findCallsignDxccId(state->call);
+  const QString& station = state->call;
+  const int dxcc = data_.dxccManager().findCallsignDxccId(station);
   const QString accent = obtainAccentByDxccId(dxcc);
 
   QCoro::Task<void> playing = visitState(
       *state,
       [&](const WaitingSubmitCall& calling) {
-        return playAudioByPlayType(calling.audioPlayType, dxcc, false);
+        return playAudioByPlayType(calling.audioPlayType, station, dxcc, false);
       },
       [&](const HeRepeatCorrectCallAnswer& repeating) {
-        return playPieces({VoicePiece::spelled(accent, repeating.call)}, {});
+        return playPieces({VoicePiece::spelled(accent, repeating.call)}, {}, station);
       },
       [&](const HeAskForExchange& asking) {
         QList<VoicePiece> pieces;
         if (asking.isRetry) pieces << VoicePiece::spelled(accent, stationCallsign_);
         pieces << VoicePiece::phrase(accent, QStringLiteral("NR.wav"));
-        return playPieces(std::move(pieces), {});
+        return playPieces(std::move(pieces), {}, station);
       },
       [&](const ReportMyExchange& report) {
-        return playAudioByPlayType(report.audioPlayType, dxcc, true);
+        return playAudioByPlayType(report.audioPlayType, station, dxcc, true);
       },
       [&](const WaitingSubmitMyExchange& waiting) {
-        return playAudioByPlayType(waiting.audioPlayType, dxcc,
+        return playAudioByPlayType(waiting.audioPlayType, station, dxcc,
                                    isEvent<SubmitCallAndHisExchange>(event));
       },
       [&](const QsoEnd& end) {
@@ -64,37 +62,40 @@ QCoro::Task<void> ContestStateAudio::playAudioByStateChange(
         return playPieces(std::move(pieces), kMyTransmission);
       },
       [&](const SpListeningCq& listening) {
-        return playAudioByPlayType(PlaySearchAndPounce{listening.call}, dxcc,
+        return playAudioByPlayType(PlaySearchAndPounce{listening.call}, station, dxcc,
                                    !isEvent<Retry>(event));
       },
       [&](const SpWaitingHisExchange& waiting) {
-        return playPounceAnswer(waiting.exchange, dxcc, isEvent<SpPounce>(event));
+        return playPounceAnswer(waiting.exchange, station, dxcc, isEvent<SpPounce>(event));
       },
-      [&](const SpQsoEnd& end) { return playSearchAndPounceEnd(end.myExchange, dxcc); });
+      [&](const SpQsoEnd& end) { return playSearchAndPounceEnd(end.myExchange, station, dxcc); });
   co_await std::move(playing);
 }
 
-QCoro::Task<void> ContestStateAudio::playPounceAnswer(QString exchange, int dxcc, bool pounced) {
+QCoro::Task<void> ContestStateAudio::playPounceAnswer(QString exchange, QString station, int dxcc,
+                                                     bool pounced) {
   if (pounced) {
     QCoro::Task<void> pouncing =
         playPieces({VoicePiece::spelled(kMyVoice, stationCallsign_)}, kMyTransmission);
     co_await std::move(pouncing);
   }
   QCoro::Task<void> answering =
-      playAudioByPlayType(PlayCallExchange{stationCallsign_, exchange, false}, dxcc, false);
+      playAudioByPlayType(PlayCallExchange{stationCallsign_, exchange, false}, station, dxcc, false);
   co_await std::move(answering);
 }
 
-QCoro::Task<void> ContestStateAudio::playSearchAndPounceEnd(QString myExchange, int dxcc) {
-  QCoro::Task<void> sending = playAudioByPlayType(PlayExchange{myExchange, true}, dxcc, true);
+QCoro::Task<void> ContestStateAudio::playSearchAndPounceEnd(QString myExchange, QString station,
+                                                           int dxcc) {
+  QCoro::Task<void> sending =
+      playAudioByPlayType(PlayExchange{myExchange, true}, station, dxcc, true);
   co_await std::move(sending);
   QCoro::Task<void> thanking =
-      playPieces({VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"))}, {});
+      playPieces({VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"))}, {}, station);
   co_await std::move(thanking);
 }
 
-QCoro::Task<void> ContestStateAudio::playAudioByPlayType(AudioPlayType type, int dxcc,
-                                                         bool isResetAudioStream) {
+QCoro::Task<void> ContestStateAudio::playAudioByPlayType(AudioPlayType type, QString station,
+                                                         int dxcc, bool isResetAudioStream) {
   if (const auto* pileup = std::get_if<PlayPileup>(&type)) {
     QCoro::Task<void> playing =
         playPileup(pileup->pileupCallsigns, obtainAccentByDxccId(dxcc), isResetAudioStream);
@@ -112,8 +113,9 @@ QCoro::Task<void> ContestStateAudio::playAudioByPlayType(AudioPlayType type, int
       type);
   QList<VoicePiece> pieces = piecesOf(type, dxcc);
   if (pieces.isEmpty()) co_return;
-  QCoro::Task<void> playing = playPieces(
-      std::move(pieces), {.isMyAudio = isMyAudio, .isResetCurrentStream = isResetAudioStream});
+  QCoro::Task<void> playing =
+      playPieces(std::move(pieces), {.isMyAudio = isMyAudio, .isResetCurrentStream = isResetAudioStream},
+                 station);
   co_await std::move(playing);
 }
 
@@ -142,34 +144,42 @@ QList<VoicePiece> ContestStateAudio::piecesOf(const AudioPlayType& type, int dxc
   return {};
 }
 
-QCoro::Task<void> ContestStateAudio::playPieces(QList<VoicePiece> pieces, AddAudioOptions options) {
+QCoro::Task<void> ContestStateAudio::playPieces(QList<VoicePiece> pieces, AddAudioOptions options,
+                                                QString station) {
   QCoro::Task<QByteArray> loading =
       loadVoiceClip(data_.audioLoader(), std::move(pieces), spellingAlphabet(data_.appSettings()));
   const QByteArray clip = co_await std::move(loading);
-  queue(clip, options);
+  if (stopped_) co_return;
+  if (options.isMyAudio) {
+    data_.audioPlayer().addAudioData(clip, options);
+  } else {
+    data_.audioPlayer().addStationAudio({CallerClip{clip, station}}, options);
+  }
 }
 
 QCoro::Task<void> ContestStateAudio::playPileup(QStringList callsigns, QString accent,
                                                 bool isResetAudioStream) {
   const PhonicType alphabet = spellingAlphabet(data_.appSettings());
+  const bool ownAccents = data_.audioPlayer().isBand();
   // Every caller is loaded at the same time; the clips are mixed once all have arrived.
   std::vector<QCoro::Task<QByteArray>> loading;
   loading.reserve(static_cast<size_t>(callsigns.size()));
   for (const QString& callsign : callsigns) {
-    loading.push_back(loadVoiceClip(data_.audioLoader(), {VoicePiece::spelled(accent, callsign)},
-                                    alphabet));
+    const QString voice =
+        ownAccents ? obtainAccentByDxccId(data_.dxccManager().findCallsignDxccId(callsign))
+                   : accent;
+    loading.push_back(
+        loadVoiceClip(data_.audioLoader(), {VoicePiece::spelled(voice, callsign)}, alphabet));
   }
-  QList<QByteArray> clips;
-  for (QCoro::Task<QByteArray>& task : loading) clips.append(co_await std::move(task));
-  if (clips.isEmpty()) co_return;
-  const QByteArray first = clips.takeFirst();
-  queue(clips.isEmpty() ? first : mixPileup(first, clips, difficulty_.pileupStagger()),
-        {.isResetCurrentStream = isResetAudioStream});
-}
-
-void ContestStateAudio::queue(const QByteArray& clip, AddAudioOptions options) {
-  if (stopped_) return;
-  data_.audioPlayer().addAudioData(clip, options);
+  QList<CallerClip> callers;
+  for (qsizetype i = 0; i < callsigns.size(); ++i) {
+    // Awaited in a statement of its own: g++ 12 frees a temporary awaited inside a braced
+    // initialiser too early.
+    QByteArray clip = co_await std::move(loading[static_cast<std::size_t>(i)]);
+    callers.append(CallerClip{std::move(clip), callsigns[i]});
+  }
+  if (callers.isEmpty() || stopped_) co_return;
+  data_.audioPlayer().addStationAudio(callers, {.isResetCurrentStream = isResetAudioStream});
 }
 
 QString ContestStateAudio::formatted(const QString& exchange) const {

@@ -41,7 +41,7 @@ bool retriesItself(const SingleCallRunState& state) {
 
 ContestStateChangeHandler::ContestStateChangeHandler(
     QString runId, const ContestTimer& timer, std::shared_ptr<const ContestType> contestType,
-    TrainingDifficulty difficulty, const ContestDataManager& data,
+    const ContestDataManager& data,
     std::shared_ptr<SingleCallStateMachine> stateMachine, std::shared_ptr<ScoreManager> scoreManager,
     std::shared_ptr<AnswerSource> answerSource, StopCallback stop)
     : runId_(std::move(runId)),
@@ -53,7 +53,7 @@ ContestStateChangeHandler::ContestStateChangeHandler(
       answerSource_(std::move(answerSource)),
       stop_(std::move(stop)),
       stationCallsign_(data.appSettings().stationCallsign()),
-      audio_(data, contestType_, difficulty, stationCallsign_, disposed_) {}
+      audio_(data, contestType_, stationCallsign_, disposed_) {}
 
 ContestStateChangeHandler::~ContestStateChangeHandler() { retryTimer_.cancel(); }
 

@@ -28,11 +28,11 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
   static constexpr qint64 kRetryMs = 10'000;
   static constexpr qint64 kReportVerdictDelayMs = 500;
 
-  // `timer` must outlive the handler. The station callsign is read from the settings now; the
-  // difficulty is the session's.
+  // `timer` must outlive the handler. The station callsign is read from the settings now; how
+  // the audio sounds (the session's difficulty) is the player's profile.
   ContestStateChangeHandler(QString runId, const ContestTimer& timer,
                             std::shared_ptr<const ContestType> contestType,
-                            TrainingDifficulty difficulty, const ContestDataManager& data,
+                            const ContestDataManager& data,
                             std::shared_ptr<SingleCallStateMachine> stateMachine,
                             std::shared_ptr<ScoreManager> scoreManager,
                             std::shared_ptr<AnswerSource> answerSource, StopCallback stop);

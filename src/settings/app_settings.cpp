@@ -27,6 +27,7 @@ const QString kPendingAudioSeedKey = QStringLiteral("setting_pending_audio_seed"
 const QString kPendingReplayRunIdKey = QStringLiteral("setting_pending_replay_run_id");
 const QString kSessionHistoryKey = QStringLiteral("setting_session_history");
 const QString kVerboseLoggingKey = QStringLiteral("setting_verbose_logging");
+const QString kBandConditionKeyPrefix = QStringLiteral("setting_band_");
 const QString kKeyBindingKeyPrefix = QStringLiteral("setting_key_binding_");
 
 constexpr double kDefaultAudioVolume = 1.0;
@@ -160,6 +161,14 @@ QStringList AppSettings::sessionHistoryTexts() const {
 
 void AppSettings::setSessionHistoryTexts(const QStringList& texts) {
   store_.setStringList(kSessionHistoryKey, texts);
+}
+
+bool AppSettings::bandCondition(const QString& conditionId) const {
+  return store_.getBool(kBandConditionKeyPrefix + conditionId).value_or(true);
+}
+
+void AppSettings::setBandCondition(const QString& conditionId, bool on) {
+  store_.setBool(kBandConditionKeyPrefix + conditionId, on);
 }
 
 bool AppSettings::verboseLogging() const {

@@ -20,6 +20,8 @@
 //   setting_pending_replay_run_id      text          none
 //   setting_session_history            texts         empty
 //   setting_verbose_logging            flag          false
+//   setting_band_<condition>           flag          true (qsb, qrn, qrm, signal_spread,
+//                                                    receiver_filter)
 //   setting_key_binding_<action>       text          the action's default key (F1 to F8)
 #pragma once
 
@@ -101,6 +103,11 @@ class AppSettings {
   // Setting the flag also switches the logger's verbose mode at once.
   bool verboseLogging() const;
   void setVerboseLogging(bool verbose);
+
+  // Whether a band condition (qsb, qrn, qrm, signal_spread, receiver_filter) is on; all are on
+  // until switched off. The conditions themselves live in training/band_conditions.h.
+  bool bandCondition(const QString& conditionId) const;
+  void setBandCondition(const QString& conditionId, bool on);
 
   // The key bound to an action (cq, exchange, tu, my-call, his-call, before, again, no-copy), or
   // the action's default when none is stored.

@@ -4,8 +4,8 @@ namespace voxpile {
 
 AudioTrainingProfile AudioTrainingProfile::fromDifficulty(qint64 audioSeed,
                                                           TrainingDifficulty difficulty,
-                                                          double volume) {
-  return AudioTrainingProfile(audioSeed, difficulty, volume);
+                                                          double volume, BandConditions band) {
+  return AudioTrainingProfile(audioSeed, difficulty, volume, band);
 }
 
 }  // namespace voxpile

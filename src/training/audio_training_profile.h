@@ -1,21 +1,26 @@
-// What the audio effects of one session need: the audio seed, the difficulty and the volume.
+// What the audio effects of one session need: the audio seed, the difficulty, the volume and the
+// band conditions.
 #pragma once
 
 #include <QtGlobal>
 
+#include "training/band_conditions.h"
 #include "training/training_difficulty.h"
 
 namespace voxpile {
 
 class AudioTrainingProfile {
  public:
-  // Keeps all three unchanged; `volume` is setting_audio_volume (1.0 = as recorded).
+  // Keeps all of them unchanged; `volume` is setting_audio_volume (1.0 = as recorded). Without
+  // band conditions the session sounds plain.
   static AudioTrainingProfile fromDifficulty(qint64 audioSeed, TrainingDifficulty difficulty,
-                                             double volume = 1.0);
+                                             double volume = 1.0,
+                                             BandConditions band = BandConditions::allOff());
 
   qint64 audioSeed() const { return audioSeed_; }
   TrainingDifficulty difficulty() const { return difficulty_; }
   double volume() const { return volume_; }
+  const BandConditions& bandConditions() const { return band_; }
 
   double tempo() const { return difficulty_.tempo(); }
   double noiseBedVolume() const { return difficulty_.noiseBedVolume(); }
@@ -29,12 +34,14 @@ class AudioTrainingProfile {
   friend bool operator==(const AudioTrainingProfile&, const AudioTrainingProfile&) = default;
 
  private:
-  AudioTrainingProfile(qint64 audioSeed, TrainingDifficulty difficulty, double volume)
-      : audioSeed_(audioSeed), difficulty_(difficulty), volume_(volume) {}
+  AudioTrainingProfile(qint64 audioSeed, TrainingDifficulty difficulty, double volume,
+                       BandConditions band)
+      : audioSeed_(audioSeed), difficulty_(difficulty), volume_(volume), band_(band) {}
 
   qint64 audioSeed_ = 0;
   TrainingDifficulty difficulty_;
   double volume_ = 1.0;
+  BandConditions band_ = BandConditions::allOff();
 };
 
 }  // namespace voxpile

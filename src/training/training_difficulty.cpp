@@ -14,13 +14,14 @@ struct DifficultyParameters {
   double qsbRate;
   int extraCallers;
   int pileupStagger;
+  double bandSignalToNoiseDb;
 };
 
 // Indexed by TrainingDifficulty::Level.
 constexpr DifficultyParameters kParameters[] = {
-    {u"beginner", u"Beginner", 1.0, 0.06, 0.0, 0.0, 0.0, 0.0, 0, 7200},
-    {u"standard", u"Standard", 1.08, 0.22, 0.3, 0.04, 0.1, 0.5, 1, 7200},
-    {u"advanced", u"Advanced", 1.18, 0.55, 0.7, 0.1, 0.22, 1.0, 2, 3600},
+    {u"beginner", u"Beginner", 1.0, 0.06, 0.0, 0.0, 0.0, 0.0, 0, 7200, 24.0},
+    {u"standard", u"Standard", 1.08, 0.22, 0.3, 0.04, 0.1, 0.5, 1, 7200, 15.0},
+    {u"advanced", u"Advanced", 1.18, 0.55, 0.7, 0.1, 0.22, 1.0, 2, 3600, 9.0},
 };
 
 const DifficultyParameters& parametersOf(TrainingDifficulty::Level level) {
@@ -48,5 +49,8 @@ double TrainingDifficulty::qsbDepth() const { return parametersOf(level_).qsbDep
 double TrainingDifficulty::qsbRate() const { return parametersOf(level_).qsbRate; }
 int TrainingDifficulty::extraCallers() const { return parametersOf(level_).extraCallers; }
 int TrainingDifficulty::pileupStagger() const { return parametersOf(level_).pileupStagger; }
+double TrainingDifficulty::bandSignalToNoiseDb() const {
+  return parametersOf(level_).bandSignalToNoiseDb;
+}
 
 }  // namespace voxpile

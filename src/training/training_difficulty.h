@@ -41,6 +41,9 @@ class TrainingDifficulty {
   int extraCallers() const;
   // Samples at 24 kHz between the starts of successive pile-up callers.
   int pileupStagger() const;
+  // Where the signal-to-noise ratio of the band's stations centres, in dB over the receiver's
+  // passband, when the session sounds like a band.
+  double bandSignalToNoiseDb() const;
 
   friend constexpr bool operator==(TrainingDifficulty, TrainingDifficulty) = default;
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "common/manual_scheduler.h"
+#include "training/audio_training_profile.h"
 #include "support/log_capture.h"
 #include "support/wait.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using namespace Qt::StringLiterals;
 
 class ScriptedEngine;
 
@@ -41,9 +43,10 @@ class ScriptedSegment : public AudioSegment {
 // start, 'V' get no voice, 'F' can be neither stopped nor freed.
 class ScriptedEngine : public AudioEngine {
  public:
-  std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm) override {
+  std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm, MixerBus bus) override {
     if (pcm.startsWith('X')) throw std::runtime_error("engine full");
     calls << QStringLiteral("create %1").arg(QString::fromLatin1(pcm.left(1)));
+    buses << bus;
     auto segment = std::make_unique<ScriptedSegment>(*this, pcm);
     segments.push_back(segment.get());
     QObject::connect(segment.get(), &QObject::destroyed,
@@ -64,6 +67,9 @@ class ScriptedEngine : public AudioEngine {
   void fadeNoiseBedVolume(qint64 durationMs, double volume) override {
     calls << QStringLiteral("fade %1 %2").arg(durationMs).arg(volume);
   }
+  void setShaping(std::optional<MixerShaping> shaping) override {
+    calls << (shaping ? QStringLiteral("shaped") : QStringLiteral("plain"));
+  }
 
   ScriptedSegment* playing() const {
     for (ScriptedSegment* segment : segments) {
@@ -76,6 +82,7 @@ class ScriptedEngine : public AudioEngine {
   bool bedStopFails = false;
   QList<bool> bedStartResults;
   QStringList calls;
+  QList<MixerBus> buses;  // of every clip created
   std::vector<ScriptedSegment*> segments;
 };
 
@@ -301,6 +308,9 @@ TEST_F(AudioPlayerTest, EffectsApplyToCallersInQueueingOrderAndNeverToTheOperato
     finishPlaying();
   }
   EXPECT_EQ(played, (QList<QByteArray>{first, speech, third}));
+  // Plain too, what is heard from the band goes through the receiver (which then adds nothing).
+  EXPECT_EQ(engine->buses,
+            (QList<MixerBus>{MixerBus::Receiver, MixerBus::Direct, MixerBus::Receiver}));
 }
 
 TEST_F(AudioPlayerTest, BedStartsOnceAndAFailedStartIsRetriedWithTheNextClip) {
@@ -327,6 +337,56 @@ TEST_F(AudioPlayerTest, BedStartsOnceAndAFailedStartIsRetriedWithTheNextClip) {
   EXPECT_EQ(callsStartingWith(QStringLiteral("bed stop")).size(), 2);
   EXPECT_TRUE(player.isStopped());
   EXPECT_TRUE(player.isIdle());
+}
+
+// A speech-like clip: a ramp pattern, not silence, so effects change it.
+QByteArray speechLike(int samples = 4800) {
+  QByteArray speech(samples * 2, '\0');
+  for (int i = 0; i < speech.size(); i += 2) speech[i + 1] = static_cast<char>((i / 2) % 64);
+  return speech;
+}
+
+TEST_F(AudioPlayerTest, AsABandStationsAnswerAfterTheirDelayThroughTheReceiverOverABedThatNeverDucks) {
+  const auto profile =
+      AudioTrainingProfile::fromDifficulty(5, TrainingDifficulty::Standard, 1.0, BandConditions{});
+  player.setTrainingProfile(profile);
+  EXPECT_TRUE(player.isBand());
+  waitOrThrow(player.startPlay());
+  ManualScheduler::drainEvents();
+  BandEffects expected(5, TrainingDifficulty::Standard, BandConditions{});
+  EXPECT_EQ(callsStartingWith(QStringLiteral("shaped")).size(), 1);
+  // The bed fades in from silence.
+  EXPECT_EQ(callsStartingWith(QStringLiteral("bed start")), QStringList{u"bed start 0"_s});
+  EXPECT_EQ(callsStartingWith(QStringLiteral("fade")),
+            QStringList{QStringLiteral("fade 60 %1").arg(expected.noiseBedVolume())});
+
+  const QByteArray speech = speechLike();
+  player.addAudioData(speech, {.isMyAudio = true});
+  player.addStationAudio({CallerClip{speech, u"K1ABC"_s}});
+  ASSERT_NE(engine->playing(), nullptr);
+  EXPECT_EQ(engine->playing()->clip(), expected.transmit(speech));
+  finishPlaying();
+  // Queued behind the operator: the station takes its own time to answer.
+  const ReceivedClip answer = expected.receive(speech, u"K1ABC"_s);
+  ASSERT_GE(answer.replyDelayMs, 200);
+  EXPECT_EQ(engine->playing()->clip(),
+            QByteArray(answer.replyDelayMs * 24 * 2, '\0') + answer.pcm);
+  finishPlaying();
+  // Long after the operator spoke, a station starts at once.
+  scheduler.advance(2'000);
+  player.addStationAudio({CallerClip{speech, u"K1ABC"_s}});
+  EXPECT_EQ(engine->playing()->clip(), expected.receive(speech, u"K1ABC"_s).pcm);
+  finishPlaying();
+
+  // The operator directly, stations through the receiver; the bed was never moved again.
+  EXPECT_EQ(engine->buses,
+            (QList<MixerBus>{MixerBus::Direct, MixerBus::Receiver, MixerBus::Receiver}));
+  EXPECT_EQ(callsStartingWith(QStringLiteral("fade")).size(), 1);
+
+  // A plain session afterwards tells the engine to stop shaping.
+  player.setTrainingProfile(AudioTrainingProfile::fromDifficulty(5, TrainingDifficulty::Standard));
+  EXPECT_FALSE(player.isBand());
+  EXPECT_EQ(callsStartingWith(QStringLiteral("plain")).size(), 1);
 }
 
 }  // namespace

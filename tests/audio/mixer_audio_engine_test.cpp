@@ -32,7 +32,7 @@ TEST(MixerAudioEngineTest, StartUpHonoursTheSwitchAndSurvivesARefusingDevice) {
     EXPECT_FALSE(engine.isInitialized());
     EXPECT_THAT(capture.lines().join('\n').toStdString(),
                 HasSubstr(R"(msg="SoLoud init skipped by environment")"));
-    EXPECT_THROW(engine.createSegment(QByteArray(100, '\0')), std::runtime_error);
+    EXPECT_THROW(engine.createSegment(QByteArray(100, '\0'), MixerBus::Direct), std::runtime_error);
   }
   {
     LogCapture capture;
@@ -57,7 +57,7 @@ TEST(MixerAudioEngineTest, StartUpHonoursTheSwitchAndSurvivesARefusingDevice) {
 TEST(MixerAudioEngineTest, SegmentPlaysOnceAndAnnouncesItsEnd) {
   MixerAudioEngine engine;
   engine.initialize();
-  std::unique_ptr<AudioSegment> segment = engine.createSegment(QByteArray(480, '\x10'));
+  std::unique_ptr<AudioSegment> segment = engine.createSegment(QByteArray(480, '\x10'), MixerBus::Direct);
   int ends = 0;
   QObject::connect(segment.get(), &AudioSegment::finished, [&] { ++ends; });
   EXPECT_FALSE(segment->hasVoice());
@@ -71,7 +71,8 @@ TEST(MixerAudioEngineTest, SegmentPlaysOnceAndAnnouncesItsEnd) {
   EXPECT_EQ(ends, 1);
   waitOrThrow(segment->dispose());
 
-  EXPECT_THROW(engine.createSegment(QByteArray(MixerAudioEngine::kMaxClipBytes + 2, '\0')),
+  EXPECT_THROW(engine.createSegment(QByteArray(MixerAudioEngine::kMaxClipBytes + 2, '\0'),
+                                    MixerBus::Direct),
                std::length_error);
 }
 

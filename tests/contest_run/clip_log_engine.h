@@ -24,7 +24,7 @@ class ClipLogEngine : public AudioEngine {
 
   explicit ClipLogEngine(Scheduler& scheduler) : scheduler_(scheduler) {}
 
-  std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm) override;
+  std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm, MixerBus bus) override;
   bool isInitialized() const override { return true; }
   QCoro::Task<bool> startNoiseBed(QByteArray, double) override {
     ++bedStarts;
@@ -35,6 +35,7 @@ class ClipLogEngine : public AudioEngine {
     co_return;
   }
   void fadeNoiseBedVolume(qint64, double) override {}
+  void setShaping(std::optional<MixerShaping>) override {}
 
   // Every clip started so far, in order.
   const QList<std::shared_ptr<Clip>>& clips() const { return clips_; }
@@ -98,7 +99,8 @@ class ClipLogSegment : public AudioSegment {
   bool voice_ = false;
 };
 
-inline std::unique_ptr<AudioSegment> ClipLogEngine::createSegment(const QByteArray& pcm) {
+inline std::unique_ptr<AudioSegment> ClipLogEngine::createSegment(const QByteArray& pcm,
+                                                                   MixerBus) {
   return std::make_unique<ClipLogSegment>(*this, pcm);
 }
 

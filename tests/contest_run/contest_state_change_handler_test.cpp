@@ -5,12 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "audio/audio_training_effects.h"
 #include "audio/pileup_mixer.h"
 #include "common/fire_and_forget.h"
 #include "contest_run/contest_timer.h"
 #include "contest_run/score_manager.h"
 #include "contest_run/session_fixture.h"
 #include "support/single_call_states.h"
+#include "training/audio_training_profile.h"
 #include "training/replay_answer_source.h"
 
 namespace voxpile {
@@ -43,7 +45,7 @@ class StateChangeHandlerTest : public ::testing::Test {
     QObject::connect(scores.get(), &ScoreManager::verifiedScorePublished,
                      [this](const ScoreData& score) { verified.append(score); });
     handler = std::make_shared<ContestStateChangeHandler>(
-        kRunId, timer, type, difficulty, s.data, machine, scores,
+        kRunId, timer, type, s.data, machine, scores,
         std::make_shared<ReplayAnswerSource>(std::move(next)),
         [this](const QString& reason) { stopReasons.append(reason); });
     fireAndForget(handler->handleToState(state, nullptr), u"test"_s);
@@ -61,7 +63,6 @@ class StateChangeHandlerTest : public ::testing::Test {
   SessionServices s;
   ContestTimer timer;
   std::shared_ptr<const ContestType> type = s.wpx();
-  TrainingDifficulty difficulty = TrainingDifficulty::Standard;
   std::shared_ptr<SingleCallStateMachine> machine;
   std::shared_ptr<ScoreManager> scores;
   std::shared_ptr<ContestStateChangeHandler> handler;
@@ -80,11 +81,14 @@ std::shared_ptr<const SingleCallRunState> answered(const QString& submittedCall)
 }
 
 TEST_F(StateChangeHandlerTest, AnUnansweredPileupCallsAgainEveryTenSecondsTheSameWay) {
+  // A beginner's session plays the mix as it is (no tempo, fading or noise).
+  const auto profile = AudioTrainingProfile::fromDifficulty(7, TrainingDifficulty::Beginner);
+  s.player.setTrainingProfile(profile);
   const QStringList pileup{u"K1ABC"_s, u"W9XYZ"_s, u"N2QQ"_s};
   startIn(makeState<WaitingSubmitCall>(u"K1ABC"_s, u"12"_s, pileup));
   ASSERT_TRUE(s.heard(1));
   const QByteArray mixed = mixPileup(inUs(pileup[0]), {inUs(pileup[1]), inUs(pileup[2])},
-                                     TrainingDifficulty(TrainingDifficulty::Standard).pileupStagger());
+                                     profile.pileupStagger());
   EXPECT_EQ(s.clip(0), mixed);
   s.scheduler.advance(9'999);
   EXPECT_TRUE(transitions.isEmpty());
@@ -100,14 +104,17 @@ TEST_F(StateChangeHandlerTest, AnUnansweredPileupCallsAgainEveryTenSecondsTheSam
 }
 
 TEST_F(StateChangeHandlerTest, APileupIsStaggeredByTheSessionsDifficultyNotTheCurrentSetting) {
-  // The operator may change the setting while a session runs; the session keeps its own.
+  // The operator may change the setting while a session runs; the session keeps its own, the
+  // difficulty of the player's profile.
   s.settings.setDifficultyId(TrainingDifficulty(TrainingDifficulty::Beginner).id());
-  difficulty = TrainingDifficulty::Advanced;
+  const auto profile = AudioTrainingProfile::fromDifficulty(7, TrainingDifficulty::Advanced);
+  s.player.setTrainingProfile(profile);
   const QStringList pileup{u"K1ABC"_s, u"W9XYZ"_s};
   startIn(makeState<WaitingSubmitCall>(u"K1ABC"_s, u"12"_s, pileup));
   ASSERT_TRUE(s.heard(1));
-  EXPECT_EQ(s.clip(0), mixPileup(inUs(pileup[0]), {inUs(pileup[1])},
-                                 TrainingDifficulty(TrainingDifficulty::Advanced).pileupStagger()));
+  AudioTrainingEffects effects(profile);
+  EXPECT_EQ(s.clip(0), effects.apply(mixPileup(inUs(pileup[0]), {inUs(pileup[1])},
+                                               profile.pileupStagger())));
 }
 
 TEST_F(StateChangeHandlerTest, TheStationAsksForTheNumberAndAfterARetryAddsTheOperatorsCall) {

@@ -27,7 +27,8 @@ readonly DURATION_XY="1155 461"           # Options card: "Duration (min)", belo
 readonly RUN_XY="756 670"                 # RUN / STOP, at the foot of the rate column
 readonly SHOW_MISTAKES_XY="500 432"       # the session review: "Show mistakes"
 readonly COLUMN_MARGIN_XY="900 300"       # the settings column's left margin, clear of any control
-readonly PAST_SESSIONS_XY="1019 284"      # "Review past sessions", column scrolled to its end
+readonly PAST_SESSIONS_XY="1019 74"       # "Review past sessions", column scrolled to its end
+                                          # and back up three steps (over the band conditions)
 readonly EXPORT_ICON_FROM_RIGHT=50        # the first row's export button in the past sessions
 readonly EXPORT_ICON_Y=96                 # dialog: 50 left of its right edge, 96 down
 
@@ -245,6 +246,7 @@ sleep 0.5
 xy=$COLUMN_MARGIN_XY
 xdotool mousemove --window "$window" "${xy% *}" "${xy#* }"
 for _ in $(seq 1 25); do xdotool click 5; done
+for _ in $(seq 1 3); do xdotool click 4; done
 sleep 0.5
 click_at "$PAST_SESSIONS_XY"
 dialog=""

@@ -47,9 +47,14 @@ SessionHarness::SessionHarness(Options options) : options_(std::move(options)) {
   s.setDifficultyId(options_.difficultyId);
   s.setContestDuration(options_.durationMinutes);
   s.setStationCallsign(options_.stationCallsign);
+  options_.band.save(s);
   if (options_.questionSeed) {
     s.setQuestionSeed(options_.questionSeed);
     s.setLockQuestionSeed(true);
+  }
+  if (options_.audioSeed) {
+    s.setAudioSeed(options_.audioSeed);
+    s.setLockAudioSeed(true);
   }
 
   auto device = std::make_unique<ScheduledAudioDevice>(

@@ -45,6 +45,7 @@
 #include "settings/settings_store.h"
 #include "support/key_input.h"
 #include "support/log_capture.h"
+#include "training/band_conditions.h"
 #include "training/training_run_review.h"
 
 namespace voxpile {
@@ -53,6 +54,7 @@ namespace voxpile {
 struct HeardClip {
   QByteArray pcm;
   qint64 atMs = 0;
+  MixerBus bus = MixerBus::Direct;
 };
 
 // The engine of the program, noting every clip it is given.
@@ -61,16 +63,25 @@ class ListeningMixerEngine final : public MixerAudioEngine {
   ListeningMixerEngine(std::unique_ptr<AudioDevice> device, Scheduler& scheduler)
       : MixerAudioEngine(std::move(device)), scheduler_(scheduler) {}
 
-  std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm) override {
-    clips_.append({pcm, scheduler_.now()});
+  std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm, MixerBus bus) override {
+    clips_.append({pcm, scheduler_.now(), bus});
     if (onClip_) onClip_(clips_.last());
-    return MixerAudioEngine::createSegment(pcm);
+    return MixerAudioEngine::createSegment(pcm, bus);
   }
   const QList<HeardClip>& clips() const { return clips_; }
+  // Plays the noise bed silent, so the output holds the clips alone.
+  void muteBed() { bedMuted_ = true; }
+  QCoro::Task<bool> startNoiseBed(QByteArray pcm, double volume) override {
+    return MixerAudioEngine::startNoiseBed(std::move(pcm), bedMuted_ ? 0.0 : volume);
+  }
+  void fadeNoiseBedVolume(qint64 durationMs, double volume) override {
+    MixerAudioEngine::fadeNoiseBedVolume(durationMs, bedMuted_ ? 0.0 : volume);
+  }
   void setOnClip(std::function<void(const HeardClip&)> onClip) { onClip_ = std::move(onClip); }
 
  private:
   Scheduler& scheduler_;
+  bool bedMuted_ = false;
   QList<HeardClip> clips_;
   std::function<void(const HeardClip&)> onClip_;
 };
@@ -85,10 +96,14 @@ class SessionHarness {
     QString stationCallsign = QStringLiteral("W1AW");
     // Stored as the locked question seed, so every start of the harness serves the same stations.
     std::optional<qint64> questionSeed = 20240607;
+    // Stored as the locked audio seed when given, so every start sounds the same.
+    std::optional<qint64> audioSeed = std::nullopt;
     // The callsign pool; none for the committed one.
     std::optional<QStringList> callsignPool = std::nullopt;
     // Rate of the virtual sound card; 1000 Hz keeps every clip's timing and renders little.
     int outputRate = 1000;
+    // Plain by default: the clips as loaded, so tests can tell exactly what was heard.
+    BandConditions band = BandConditions::allOff();
   };
 
   SessionHarness() : SessionHarness(Options{}) {}

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "settings/settings_store.h"
+#include "ui/settings/band_conditions_setting.h"
 #include "ui/settings/contest_setting_cubit.h"
 #include "ui/settings/contest_settings.h"
 #include "ui/settings/diagnostics_setting.h"
@@ -39,10 +40,12 @@ MainSettings::MainSettings(AppSettings& settings, SettingsStore& store, ContestM
   contestCard_ = new detail::ContestSettings(*contest_);
   stationCard_ = new detail::StationSettings(*contest_, *callsign_, *running_, settings, dxcc);
   optionsCard_ = new OptionsSetting(settings, showToast);
+  bandCard_ = new BandConditionsSetting(settings);
   diagnosticsCard_ = new DiagnosticsSetting(settings, std::move(diagnostics), showToast);
   cards_ = {new SettingItem(QStringLiteral("Contest"), contestCard_, column),
             new SettingItem(QStringLiteral("Station"), stationCard_, column),
             new SettingItem(QStringLiteral("Options"), optionsCard_, column),
+            new SettingItem(QStringLiteral("Band conditions"), bandCard_, column),
             new SettingItem(QStringLiteral("Diagnostics"), diagnosticsCard_, column)};
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -79,6 +82,7 @@ void MainSettings::reload() {
   callsign_->reload();
   stationCard_->reloadExchangeValues();
   optionsCard_->reload();
+  bandCard_->reload();
   diagnosticsCard_->reload();
 }
 

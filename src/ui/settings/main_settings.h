@@ -1,5 +1,5 @@
-// The settings column of the training screen: the "Contest", "Station", "Options" and
-// "Diagnostics" cards, scrolled together. Every change is stored at once; while a session runs the
+// The settings column of the training screen: the "Contest", "Station", "Options", "Band
+// conditions" and "Diagnostics" cards, scrolled together. Every change is stored at once; while a session runs the
 // column keeps still (no control takes the focus, and those that shape a session are disabled).
 // Changes stored anywhere else show here at once.
 #pragma once
@@ -12,6 +12,7 @@
 namespace voxpile {
 
 class AppSettings;
+class BandConditionsSetting;
 class ContestManager;
 class ContestSettingCubit;
 class DiagnosticsSetting;
@@ -41,11 +42,12 @@ class MainSettings : public QScrollArea {
   ~MainSettings() override;
 
   MainSettingsCubit& cubit() const { return *running_; }
-  // The cards, top to bottom: "Contest", "Station", "Options", "Diagnostics".
+  // The cards, top to bottom: "Contest", "Station", "Options", "Band conditions", "Diagnostics".
   QList<SettingItem*> cards() const;
   detail::ContestSettings& contestSettings() const { return *contestCard_; }
   detail::StationSettings& stationSettings() const { return *stationCard_; }
   OptionsSetting& optionsSetting() const { return *optionsCard_; }
+  BandConditionsSetting& bandConditionsSetting() const { return *bandCard_; }
   DiagnosticsSetting& diagnosticsSetting() const { return *diagnosticsCard_; }
 
   // Shows what the store holds now (also done on the next turn of the event loop after any
@@ -67,6 +69,7 @@ class MainSettings : public QScrollArea {
   detail::ContestSettings* contestCard_;
   detail::StationSettings* stationCard_;
   OptionsSetting* optionsCard_;
+  BandConditionsSetting* bandCard_;
   DiagnosticsSetting* diagnosticsCard_;
   QList<SettingItem*> cards_;
   bool reloadPending_ = false;

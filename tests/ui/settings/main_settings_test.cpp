@@ -43,7 +43,8 @@ class MainSettingsTest : public ::testing::Test {
 TEST_F(MainSettingsTest, FourCardsInOrderInTheSettingsArea) {
   QStringList titles;
   for (SettingItem* card : screen.column->cards()) titles.append(card->title());
-  EXPECT_EQ(titles, (QStringList{u"Contest"_s, u"Station"_s, u"Options"_s, u"Diagnostics"_s}));
+  EXPECT_EQ(titles, (QStringList{u"Contest"_s, u"Station"_s, u"Options"_s, u"Band conditions"_s,
+                                 u"Diagnostics"_s}));
   EXPECT_EQ(screen.column->width(), MainPage::kSettingsWidth);
   EXPECT_TRUE(screen.page->area(MainPageArea::Settings)->isAncestorOf(screen.column));
 }

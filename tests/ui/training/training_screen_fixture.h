@@ -16,6 +16,7 @@
 #include "contest_run/contest_timer.h"
 #include "contest_run/session_fixture.h"
 #include "support/key_input.h"
+#include "training/band_conditions.h"
 #include "ui/training/qso_operation_area.h"
 #include "ui/training/qso_record_model.h"
 #include "ui/training/qso_record_table.h"
@@ -35,6 +36,8 @@ class TrainingScreen {
                                QStringLiteral("JA1XX"), QStringLiteral("VK2AB"),
                                QStringLiteral("G4ZZZ"), QStringLiteral("PY2YY")};
     s.settings.setContestDuration(10);
+    // Plain sound: the tests compare what was heard with the clips as loaded.
+    BandConditions::allOff().save(s.settings);
     table = new QsoRecordTable(s.database(), manager);
     operation = new QsoOperationArea(s.input, manager, s.settings);
     speed = new QsoSpeedArea(manager, s.settings, s.dxcc,
