@@ -127,9 +127,21 @@ std::vector<float> BandEffects::shape(const QByteArray& clip, const QString& cal
   auto found = qsbPhases_.find(callsign);
   if (found == qsbPhases_.end()) found = qsbPhases_.insert(callsign, sound.qsbPhase);
   double& phase = found.value();
+  // The fading sine turns by rotation and is taken afresh every 1024 samples.
+  const double stepSin = std::sin(omega);
+  const double stepCos = std::cos(omega);
+  double sine = 0.0;
+  double cosine = 1.0;
   for (std::size_t k = 0; k < samples.size(); ++k) {
-    const double fade =
-        1.0 - (0.5 * std::sin(static_cast<double>(k) * omega + phase) + 0.5) * depth;
+    if ((k & 1023) == 0) {
+      sine = std::sin(static_cast<double>(k) * omega + phase);
+      cosine = std::cos(static_cast<double>(k) * omega + phase);
+    } else {
+      const double next = sine * stepCos + cosine * stepSin;
+      cosine = cosine * stepCos - sine * stepSin;
+      sine = next;
+    }
+    const double fade = 1.0 - (0.5 * sine + 0.5) * depth;
     samples[k] = static_cast<float>(samples[k] * fade * gain);
   }
   phase = std::fmod(phase + static_cast<double>(samples.size()) * omega, kTwoPi);

@@ -40,8 +40,11 @@ TEST(BandSound, APileupSessionSoundsLikeAReceiverOnABandAndReplaysToTheSample) {
 }
 
 TEST(BandSound, CuttingAStationShortFadesItOutInsteadOfClicking) {
-  const band::Recording recording = band::recordSession(pileupSession(), /*muteBed=*/true);
-  EXPECT_LE(band::cutClickExcess(recording), 0.005);
+  const band::Recording recording = band::recordSession(
+      pileupSession(), /*muteBed=*/true, [](SessionHarness& h) { band::cutStationsShort(h, 4); });
+  const band::Cuts cuts = band::measureCuts(recording);
+  ASSERT_GE(cuts.count, 3);
+  EXPECT_LE(cuts.largestExcess, 0.005);
 }
 
 }  // namespace

@@ -158,19 +158,21 @@ double medianPitchHz(std::span<const float> samples, int rate) {
 }
 
 QImage spectrogram(std::span<const float> samples, int rate, int msPerColumn) {
-  constexpr int kSize = 512;
+  constexpr int kSize = 1024;
+  // Up to a quarter of the rate (6 kHz at 24 kHz): the voice band and well beyond it.
+  constexpr int kRows = kSize / 4;
   const qsizetype hop = rate * msPerColumn / 1000;
   const auto columns = static_cast<int>(
       std::max<qsizetype>(0, (static_cast<qsizetype>(samples.size()) - kSize) / hop));
-  QImage image(std::max(columns, 1), kSize / 2, QImage::Format_Grayscale8);
+  QImage image(std::max(columns, 1), kRows, QImage::Format_Grayscale8);
   image.fill(Qt::white);
   for (int c = 0; c < columns; ++c) {
     const std::vector<double> power = framePower(samples, c * hop, kSize);
-    for (int k = 0; k < kSize / 2; ++k) {
+    for (int k = 0; k < kRows; ++k) {
       const double db = 10.0 * std::log10(power[std::size_t(k)] + 1e-12);
       // -100 dB white, 0 dB black.
       const int shade = std::clamp(static_cast<int>(255.0 * (-db / 100.0)), 0, 255);
-      image.setPixel(c, kSize / 2 - 1 - k, qRgb(shade, shade, shade));
+      image.setPixel(c, kRows - 1 - k, qRgb(shade, shade, shade));
     }
   }
   return image;

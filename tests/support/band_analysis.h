@@ -32,7 +32,7 @@ double activeLevelDb(std::span<const float> samples, int rate);
 // The median fundamental of the voiced 30 ms frames, from their normalised autocorrelation; 0
 // when none is voiced.
 double medianPitchHz(std::span<const float> samples, int rate);
-// Time across, 0 to rate / 2 upwards, darker for more energy (log scale).
+// Time across, 0 to rate / 4 upwards, darker for more energy (log scale).
 QImage spectrogram(std::span<const float> samples, int rate, int msPerColumn = 20);
 
 }  // namespace voxpile::band

@@ -23,6 +23,33 @@ qint64 lengthMs(const QByteArray& pcm) { return pcm.size() / 2 * 1000 / 24000; }
 }  // namespace
 
 Recording recordSession(SessionHarness::Options options, bool muteBed) {
+  return recordSession(std::move(options), muteBed, [](SessionHarness& h) {
+    ScriptedOperator op(h);
+    h.start();
+    op.workUntilStopped();
+  });
+}
+
+void cutStationsShort(SessionHarness& h, int times) {
+  h.start();
+  for (int i = 0; i < times && h.isRunning(); ++i) {
+    const qsizetype before = h.engine().clips().size();
+    // A station has been talking for 400 ms.
+    h.advanceUntil(
+        [&] {
+          const QList<HeardClip>& clips = h.engine().clips();
+          return clips.size() > before && clips.last().bus == MixerBus::Receiver &&
+                 h.scheduler().now() - clips.last().atMs >= 400 && !h.player().isIdle();
+        },
+        30'000);
+    h.keys().tap(Qt::Key_F1);
+    h.advance(3'000);
+  }
+  h.stop();
+}
+
+Recording recordSession(SessionHarness::Options options, bool muteBed,
+                        const std::function<void(SessionHarness&)>& operate) {
   Recording r;
   r.rate = options.outputRate;
   r.difficulty = TrainingDifficulty::fromId(options.difficultyId);
@@ -34,10 +61,9 @@ Recording recordSession(SessionHarness::Options options, bool muteBed) {
     // The session forgets its answers when it stops: keep them as they come.
     if (h.answers().size() > r.answers.size()) r.answers = h.answers();
   });
-  ScriptedOperator op(h);
-  h.start();
+  operate(h);
   r.audioSeed = h.settings().audioSeed().value_or(0);
-  r.contacts = static_cast<int>(op.workUntilStopped().size());
+  r.contacts = static_cast<int>(h.qsos().size());
   h.advance(2'000);  // the last clips play out
   h.device().renderDue();
   r.clips = h.engine().clips();
@@ -127,8 +153,8 @@ Figures measure(const Recording& r) {
   return f;
 }
 
-double cutClickExcess(const Recording& r) {
-  double excess = -1.0;
+Cuts measureCuts(const Recording& r) {
+  Cuts cuts;
   const qsizetype window = r.rate * 6 / 1000;
   for (qsizetype i = 0; i + 1 < r.clips.size(); ++i) {
     const HeardClip& clip = r.clips[i];
@@ -138,9 +164,10 @@ double cutClickExcess(const Recording& r) {
     const qsizetype at = cutAt * r.rate / 1000;
     const double before = largestStep(r.output, at - window, at);
     const double after = largestStep(r.output, at, at + window);
-    excess = std::max(excess, after - before);
+    cuts.largestExcess = cuts.count == 0 ? after - before : std::max(cuts.largestExcess, after - before);
+    ++cuts.count;
   }
-  return excess;
+  return cuts;
 }
 
 }  // namespace voxpile::band

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "support/band_analysis.h"
@@ -28,6 +29,13 @@ struct Recording {
 // Runs a session of `options` (its output rate is the recording's) with a scripted operator that
 // copies every station, until it ends. With `muteBed` the noise bed plays silent.
 Recording recordSession(SessionHarness::Options options, bool muteBed = false);
+// The same with an operator of the caller's own: `operate` runs once the session has started and
+// returns when it is done.
+Recording recordSession(SessionHarness::Options options, bool muteBed,
+                        const std::function<void(SessionHarness&)>& operate);
+// An operator who cuts stations short: `times` times, once a station has spoken for a while, it
+// presses F1 (CQ) over it, then stops the session.
+void cutStationsShort(SessionHarness& h, int times);
 
 struct Figures {
   SpectrumShares received;         // over the output while the operator does not transmit
@@ -45,9 +53,13 @@ struct Figures {
 };
 Figures measure(const Recording& recording);
 
-// The largest step in the output just after the operator cut a station short, beyond the largest
-// step of the station's own speech just before: positive when cutting clicks. Meant for a
-// recording with the bed muted.
-double cutClickExcess(const Recording& recording);
+// How often the operator cut a station short, and the largest step in the output just after such
+// a cut beyond the largest step of the station's own speech just before: positive when cutting
+// clicks. Meant for a recording with the bed muted.
+struct Cuts {
+  int count = 0;
+  double largestExcess = 0.0;
+};
+Cuts measureCuts(const Recording& recording);
 
 }  // namespace voxpile::band

@@ -64,9 +64,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  const band::Recording muted = band::recordSession(sessionAt(QStringLiteral("standard"), BandConditions{}), true);
-  std::printf("\ncutting a station short, largest step after the cut beyond its speech before: %.4f\n",
-              band::cutClickExcess(muted));
+  const band::Recording cut =
+      band::recordSession(sessionAt(QStringLiteral("standard"), BandConditions{}), true,
+                          [](SessionHarness& h) { band::cutStationsShort(h, 10); });
+  const band::Cuts cuts = band::measureCuts(cut);
+  std::printf("\nstations cut short by F1: %d; largest step after a cut beyond the speech before it: "
+              "%.4f\n",
+              cuts.count, cuts.largestExcess);
   const band::Recording first = band::recordSession(sessionAt(QStringLiteral("standard"), BandConditions{}));
   const band::Recording again = band::recordSession(sessionAt(QStringLiteral("standard"), BandConditions{}));
   std::printf("replay of the standard band session sample-identical: %s\n",

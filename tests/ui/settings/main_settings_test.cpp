@@ -14,6 +14,7 @@
 
 #include "contest_type/contest_registry.h"
 #include "contest_type/station_exchange_settings.h"
+#include "ui/settings/band_conditions_setting.h"
 #include "ui/settings/setting_item.h"
 #include "ui/settings/settings_column_fixture.h"
 #include "ui/widgets/themed_application.h"
@@ -183,7 +184,7 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
         << widget->metaObject()->className() << " " << widget->objectName().toStdString();
   }
   OptionsSetting& options = screen.options();
-  const QList<QWidget*> locked = {&screen.contestCard().nameDropdown(),
+  QList<QWidget*> locked = {&screen.contestCard().nameDropdown(),
                                   &screen.contestCard().exchangeField(),
                                   &screen.callsign(),
                                   &screen.exchangeInput(u"CQ Zone"_s)->lineEdit(),
@@ -194,6 +195,7 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
                                   &options.volumeSlider().slider(),
                                   &options.keyBindingsButton(),
                                   &options.practiceSeedButton()};
+  for (SwitchRow* row : screen.column->bandConditionsSetting().rows()) locked.append(row);
   for (QWidget* widget : locked)
     EXPECT_FALSE(widget->isEnabled()) << widget->objectName().toStdString();
   // The labels of the locked fields are dimmed with them.

@@ -1,10 +1,12 @@
-// The "Options" and "Diagnostics" cards of the settings column, through their controls.
+// The "Options", "Band conditions" and "Diagnostics" cards of the settings column, through their
+// controls.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
 #include "ui/dialogs/key_bindings_dialog.h"
 #include "ui/dialogs/practice_seed_dialog.h"
+#include "ui/settings/band_conditions_setting.h"
 #include "ui/settings/settings_column_fixture.h"
 
 namespace voxpile {
@@ -174,6 +176,27 @@ TEST_F(OptionsSettingTest, VerboseSwitchStoresTheFlag) {
   EXPECT_EQ(screen.s.store().getBool(u"setting_verbose_logging"_s), true);
   QTest::mouseClick(verbose.switchButton(), Qt::LeftButton);
   EXPECT_EQ(screen.s.store().getBool(u"setting_verbose_logging"_s), false);
+}
+
+TEST_F(OptionsSettingTest, BandConditionSwitchesAreOnUntilSwitchedOffAndFollowTheStore) {
+  BandConditionsSetting& band = screen.column->bandConditionsSetting();
+  QStringList titles;
+  for (SwitchRow* row : band.rows()) {
+    titles << row->title();
+    EXPECT_TRUE(row->isChecked()) << row->title().toStdString();
+  }
+  EXPECT_EQ(titles, (QStringList{u"QSB"_s, u"QRN"_s, u"QRM"_s, u"Signal spread"_s,
+                                 u"Receiver filter"_s}));
+  QTest::mouseClick(band.rows()[2], Qt::LeftButton);  // QRM, anywhere on its row
+  EXPECT_EQ(screen.s.store().getBool(u"setting_band_qrm"_s), false);
+  EXPECT_FALSE(BandConditions::fromSettings(screen.s.settings).qrm);
+  EXPECT_TRUE(BandConditions::fromSettings(screen.s.settings).qsb);
+
+  // Switched off elsewhere (every one of them: the plain sound), the card follows.
+  BandConditions::allOff().save(screen.s.settings);
+  screen.settle([&] { return !band.rows().last()->isChecked(); });
+  for (SwitchRow* row : band.rows()) EXPECT_FALSE(row->isChecked()) << row->title().toStdString();
+  EXPECT_TRUE(BandConditions::fromSettings(screen.s.settings).isPlain());
 }
 
 TEST_F(OptionsSettingTest, CopyDiagnosticsPutsTheSummaryOnTheClipboard) {
