@@ -21,24 +21,25 @@ class BiquadCascade {
   void setGain(double gain) { gain_ = gain; }
   int sectionCount() const { return count_; }
 
-  double process(double x) {
-    double y = x * gain_;
-    for (int i = 0; i < count_; ++i) y = sections_[static_cast<std::size_t>(i)].process(y);
-    return y;
-  }
+  // Filters a block in place, the state running on from block to block. Streams through the
+  // sections in a pipeline: the output comes sectionCount() - 1 samples late.
   void process(std::span<float> samples);
 
   // Chebyshev type I (0.4 dB ripple, even `order` up to 8) low-pass and high-pass sections with
   // the ripple band ending at `edgeHz`: the response stays within 0.4 dB of unity on the passband
-  // side and falls steeply beyond. Butterworth (maximally flat) sections of even `order` with
-  // `edgeHz` at -3 dB.
+  // side and falls steeply beyond.
   void addChebyshevLowPass(double sampleRate, double edgeHz, int order);
   void addChebyshevHighPass(double sampleRate, double edgeHz, int order);
-  void addButterworthLowPass(double sampleRate, double edgeHz, int order);
-  void addButterworthHighPass(double sampleRate, double edgeHz, int order);
 
  private:
+  template <int N>
+  void run(std::span<float> samples);
+
   std::array<Biquad, kMaxSections> sections_{};
+  // The state of each section (transposed direct form II), and what it put out in the previous
+  // step.
+  std::array<std::array<double, 2>, kMaxSections> state_{};
+  std::array<double, kMaxSections> pipe_{};
   int count_ = 0;
   double gain_ = 1.0;
 };
@@ -52,7 +53,6 @@ class ReceiverFilter {
   explicit ReceiverFilter(int sampleRate);
 
   int sampleRate() const { return sampleRate_; }
-  double process(double x) { return cascade_.process(x); }
   void process(std::span<float> samples) { cascade_.process(samples); }
 
  private:

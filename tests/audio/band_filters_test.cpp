@@ -59,8 +59,8 @@ TEST(TransmitterBand, KeepsTheVoiceAndCutsRumbleAndHiss) {
     limitTransmitterBand(v);
     return amplitudeAt(v, hz, 24000) / 0.5;
   };
-  EXPECT_GT(through(1000.0), 0.97);
-  EXPECT_GT(through(400.0), 0.9);
+  // Within 1 dB inside, the ripple of its filter included.
+  for (const double hz : {300.0, 1000.0, 2800.0}) EXPECT_GT(through(hz), 0.89) << hz;
   EXPECT_LT(through(60.0), 0.01);
   EXPECT_LT(through(8000.0), 0.01);
 }
