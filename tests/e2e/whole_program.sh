@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The whole program as a person uses it. Installs the build into a temporary prefix, starts the
 # installed program under a private X server with a fresh home, and drives it with the mouse and
-# the keyboard: types the station callsign, chooses CQ WW, sets a 1-minute session, presses RUN,
-# works three stations (their calls and exchanges read from the "Answer served" lines the program
-# writes to its log; the last one logged with a wrong zone on purpose), presses STOP, shows the
-# mistakes, opens the past sessions, exports the session as Cabrillo and as ADIF through the save
-# dialog, replays the session from there, and closes the window as a window manager would.
+# the keyboard: types the station callsign, chooses CQ WW, sets a 1-minute session, presses RUN
+# (Ctrl+R), works three stations (their calls and exchanges read from the "Answer served" lines the
+# program writes to its log; the last one logged with a wrong zone on purpose), presses STOP
+# (Ctrl+R), shows the mistakes, opens the past sessions, exports the session as Cabrillo and as
+# ADIF through the save dialog, replays the session from there, and closes the window as a window
+# manager would.
 # Afterwards it checks the database rows, the review kept in the settings, the two exported files
 # and the log file. Every step leaves a screenshot for a person to look at.
 #
@@ -159,8 +160,9 @@ wait_until 5 "the duration in the settings" setting_is setting_contest_duration 
 shot settings-filled
 
 # --- The session -------------------------------------------------------------------------------
-step "pressing RUN"
-click_at "$RUN_XY"
+# RUN and STOP by keyboard: the button takes no focus, Ctrl+R presses it.
+step "pressing RUN with Ctrl+R"
+xdotool key ctrl+r
 run_clicked=$SECONDS
 wait_until 15 "the session to start" log_has 'msg="Training started"'
 run_id=$(grep 'msg="Training started"' "$log_file" | tail -n1 | sed -n 's/.* runId="\([^"]*\)".*/\1/p')
@@ -221,8 +223,8 @@ done
 
 # A 1-minute session may already be ending; pressing the button then would start another one.
 if [ $((SECONDS - run_clicked)) -lt 45 ]; then
-  step "pressing STOP"
-  click_at "$RUN_XY"
+  step "pressing STOP with Ctrl+R"
+  xdotool key ctrl+r
   expected_end=stopped
 else
   step "the minute is nearly over: waiting for the session to end"

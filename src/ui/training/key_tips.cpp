@@ -34,6 +34,8 @@ const Row kRows[] = {
     {{QStringLiteral("Space")}, QStringLiteral("toggle between CALL and Exchange")},
     {{QStringLiteral(";")}, QStringLiteral("send his call and exchange (F2 + F5)")},
     {{QStringLiteral("Enter")}, QStringLiteral("submit your record")},
+    {{QStringLiteral("Ctrl"), QStringLiteral("+"), QStringLiteral("R")},
+     QStringLiteral("start or stop the session (RUN / STOP)")},
 };
 
 }  // namespace

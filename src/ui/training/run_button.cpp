@@ -1,5 +1,6 @@
 #include "ui/training/run_button.h"
 
+#include <QShortcut>
 #include <QStyle>
 
 namespace voxpile {
@@ -13,12 +14,23 @@ RunBtn::RunBtn(ContestManager& manager, AppSettings& settings, const DxccManager
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
   connect(this, &QPushButton::clicked, cubit_, &RunBtnCubit::toggleContestRunning);
+  auto* keys = new QShortcut(shortcut(), this);
+  keys->setContext(Qt::WindowShortcut);
+  connect(keys, &QShortcut::activated, this, [this] {
+    if (isEnabled() && isVisible()) click();
+  });
   connect(cubit_, &RunBtnCubit::changed, this, &RunBtn::render);
   render(cubit_->state());
 }
 
+QKeySequence RunBtn::shortcut() { return QKeySequence(Qt::CTRL | Qt::Key_R); }
+
 void RunBtn::render(bool running) {
   setText(running ? QStringLiteral("STOP") : QStringLiteral("RUN"));
+  const QString keys = shortcut().toString(QKeySequence::NativeText);
+  setToolTip(running ? QStringLiteral("Stop the session (%1)").arg(keys)
+                     : QStringLiteral("Start a session (%1)").arg(keys));
+  setAccessibleDescription(toolTip());
   // The style sheet colours the button by this property: primary to run, error to stop.
   const bool changed = property("running").toBool() != running;
   setProperty("running", running);

@@ -1,6 +1,8 @@
-// The RUN / STOP button of the training screen.
+// The RUN / STOP button of the training screen. It takes no focus, so the entry fields keep it;
+// Ctrl+R presses it from anywhere in the window (no contact key uses Ctrl).
 #pragma once
 
+#include <QKeySequence>
 #include <QPushButton>
 
 #include "ui/training/run_button_cubit.h"
@@ -13,6 +15,8 @@ class RunBtn : public QPushButton {
 
  public:
   static constexpr int kHeight = theme::metrics::kRunButtonHeight;
+  // The keys that press the button, as shown in its tooltip and the keyboard reference.
+  static QKeySequence shortcut();
 
   RunBtn(ContestManager& manager, AppSettings& settings, const DxccManager& dxcc,
          ShowErrorToast showError, QWidget* parent = nullptr);

@@ -74,7 +74,8 @@ TEST(MainPageTest, KeyTipsListTheKeysOverAScrimThatTakesEveryClickUntilClose) {
        {u"Tab"_s, u"Shift"_s, u"+"_s, u"Space"_s, u";"_s, u"Enter"_s,
         u"move cursor to next input"_s, u"move cursor to previous input"_s,
         u"toggle between CALL and Exchange"_s, u"send his call and exchange (F2 + F5)"_s,
-        u"submit your record"_s}) {
+        u"submit your record"_s, u"Ctrl"_s, u"R"_s,
+        u"start or stop the session (RUN / STOP)"_s}) {
     EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
   }
 

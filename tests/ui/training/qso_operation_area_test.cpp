@@ -235,6 +235,23 @@ TEST_F(QsoOperationAreaTest, RunRefusesIncompleteSettingsWithAnErrorToastAndStar
   }
 }
 
+TEST_F(QsoOperationAreaTest, CtrlRStartsAndStopsTheSessionWhileTheCursorStaysInTheEntry) {
+  RunBtn& run = screen.runButton();
+  EXPECT_EQ(run.toolTip(), QStringLiteral("Start a session (Ctrl+R)"));
+  screen.call().setFocus();
+  QTest::keyClick(&screen.call(), Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(screen.settle([&] { return screen.manager.isContestRunning(); }));
+  EXPECT_EQ(run.text(), QStringLiteral("STOP"));
+  EXPECT_EQ(run.toolTip(), QStringLiteral("Stop the session (Ctrl+R)"));
+  EXPECT_EQ(run.accessibleDescription(), run.toolTip());
+  // The key typed nothing, and the cursor stayed where it was.
+  EXPECT_EQ(screen.call().text(), QString());
+  EXPECT_TRUE(screen.call().hasFocus());
+  QTest::keyClick(&screen.call(), Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(screen.settle([&] { return !screen.manager.isContestRunning(); }));
+  EXPECT_EQ(run.text(), QStringLiteral("RUN"));
+}
+
 TEST_F(QsoOperationAreaTest, TheCheckRunsOnStopToo) {
   screen.pressRun();
   ASSERT_EQ(screen.runButton().text(), QStringLiteral("STOP"));
