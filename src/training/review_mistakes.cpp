@@ -49,11 +49,16 @@ TextComparison compareTexts(const QString& logged, const QString& correct) {
 }
 
 QList<ReviewMistake> reviewMistakes(const QList<QsoTableData>& rows) {
+  const QList<const QsoTableData*> unique = uniqueQsoRows(rows);
+  QList<const QsoTableData*> ordered;
+  for (const QsoTableData& row : rows) ordered.append(&row);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const QsoTableData* a, const QsoTableData* b) { return a->id < b->id; });
   QList<ReviewMistake> mistakes;
-  for (const QsoTableData* row : uniqueQsoRows(rows)) {
+  for (const QsoTableData* row : ordered) {
     if (row->callsign == row->callsignCorrect && row->exchange == row->exchangeCorrect) continue;
     mistakes.append({row->id, row->utcInSeconds, compareTexts(row->callsign, row->callsignCorrect),
-                     compareTexts(row->exchange, row->exchangeCorrect)});
+                     compareTexts(row->exchange, row->exchangeCorrect), !unique.contains(row)});
   }
   return mistakes;
 }

@@ -39,12 +39,14 @@ struct ReviewMistake {
   qint64 utcInSeconds = 0;  // session time of the contact
   TextComparison callsign;
   TextComparison exchange;
+  // A station worked before in the session: the review does not count it.
+  bool duplicate = false;
 
   bool operator==(const ReviewMistake&) const = default;
 };
 
-// The unique contacts of a run (the first of each station, in id order; the ones the review
-// counts) whose callsign or exchange differs from what the station sent.
+// Every contact of a run whose callsign or exchange differs from what the station sent, in id
+// order; those the review does not count (duplicates: the station was logged before) are marked.
 QList<ReviewMistake> reviewMistakes(const QList<QsoTableData>& rows);
 
 }  // namespace voxpile

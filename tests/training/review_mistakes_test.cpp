@@ -60,26 +60,33 @@ QsoTableData row(qint64 id, const QString& call, const QString& callCorrect, con
           .exchangeCorrect = exchangeCorrect};
 }
 
-TEST(ReviewMistakesTest, ListsTheUniqueContactsThatWereNotFullyRightInLoggingOrder) {
+TEST(ReviewMistakesTest, ListsEveryContactThatWasNotFullyRightInLoggingOrderDuplicatesMarked) {
   const QList<QsoTableData> rows = {
       row(4, u"N2QQ"_s, u"N2QQ"_s, u"9"_s, u"8"_s),        // exchange wrong
       row(1, u"W1AW"_s, u"W1AW"_s, u"1"_s, u"1"_s),        // right
       row(2, u"K2XY"_s, u"K2XX"_s, u"2"_s, u"2"_s),        // call wrong
-      row(3, u"W1AW"_s, u"W1AX"_s, u"5"_s, u"1"_s),        // duplicate of id 1: not counted
+      row(3, u"W1AW"_s, u"W1AX"_s, u"5"_s, u"1"_s),        // a duplicate of id 1, and wrong
+      row(6, u"K2XY"_s, u"K2XY"_s, u"2"_s, u"2"_s),        // a duplicate of id 2, but right
       row(5, u"JA1XY"_s, u"JA1XX"_s, u"25"_s, u"26"_s),    // both wrong
   };
   const QList<ReviewMistake> mistakes = reviewMistakes(rows);
-  ASSERT_EQ(mistakes.size(), 3);
+  ASSERT_EQ(mistakes.size(), 4);
   EXPECT_EQ(mistakes[0].id, 2);
   EXPECT_EQ(mistakes[0].utcInSeconds, 20);
   EXPECT_TRUE(mistakes[0].callsign.differs());
   EXPECT_FALSE(mistakes[0].exchange.differs());
-  EXPECT_EQ(mistakes[1].id, 4);
-  EXPECT_FALSE(mistakes[1].callsign.differs());
-  EXPECT_EQ(pattern(mistakes[1].exchange.logged), u"^"_s);
-  EXPECT_EQ(mistakes[2].id, 5);
-  EXPECT_TRUE(mistakes[2].callsign.differs());
-  EXPECT_TRUE(mistakes[2].exchange.differs());
+  EXPECT_FALSE(mistakes[0].duplicate);
+  // The duplicate does not count in the review, yet it was logged wrong: it is listed, marked.
+  EXPECT_EQ(mistakes[1].id, 3);
+  EXPECT_TRUE(mistakes[1].duplicate);
+  EXPECT_TRUE(mistakes[1].callsign.differs());
+  EXPECT_EQ(mistakes[2].id, 4);
+  EXPECT_FALSE(mistakes[2].callsign.differs());
+  EXPECT_EQ(pattern(mistakes[2].exchange.logged), u"^"_s);
+  EXPECT_FALSE(mistakes[2].duplicate);
+  EXPECT_EQ(mistakes[3].id, 5);
+  EXPECT_TRUE(mistakes[3].callsign.differs());
+  EXPECT_TRUE(mistakes[3].exchange.differs());
   EXPECT_TRUE(reviewMistakes({}).isEmpty());
 }
 

@@ -337,7 +337,9 @@ QWidget* TrainingReviewOverlay::mistakeList(const QList<ReviewMistake>& mistakes
     const auto cell = [&](const QString& html, bool monospace, bool muted, int col) {
       grid->addWidget(cellLabel(html, monospace, muted, body), row, col);
     };
-    cell(formatDuration(mistake.utcInSeconds).toHtmlEscaped(), false, true, 0);
+    // A duplicate is listed for what was logged wrong, marked as the log table marks it.
+    const QString time = formatDuration(mistake.utcInSeconds).toHtmlEscaped();
+    cell(mistake.duplicate ? time + u" <b>DUPE</b>"_s : time, false, true, 0);
     cell(markedHtml(mistake.callsign.logged, loggedMarkStyle(), true), true, callRight, 1);
     cell(markedHtml(mistake.exchange.logged, loggedMarkStyle(), true), true, exchangeRight, 2);
     cell(markedHtml(mistake.callsign.correct, sentMarkStyle(), false), true, callRight, 3);

@@ -185,18 +185,20 @@ TEST_F(TrainingReviewOverlayTest, ShowMistakesListsWhatWasLoggedBesideWhatWasSen
   f.log(u"run-f"_s, 12, u"K2XY"_s, u"K2XX"_s, u"015"_s, u"015"_s);
   f.log(u"run-f"_s, 40, u"W1AW"_s, u"W1AW"_s, u"7"_s, u"7"_s);
   f.log(u"run-f"_s, 75, u"DL1ABC"_s, u"DL1ABC"_s, u"12"_s, u"21"_s);
+  // W1AW again, logged for W1AX who really called: not counted, yet a mistake.
+  f.log(u"run-f"_s, 90, u"W1AW"_s, u"W1AX"_s, u"7"_s, u"7"_s);
   show(ReviewFixture::review(u"run-f"_s, 3, 1));
 
   QPushButton* toggle = overlay->mistakesButton();
   ASSERT_TRUE(toggle->isVisibleTo(overlay));
-  EXPECT_TRUE(toggle->text().endsWith(u"Show mistakes (2)"_s)) << toggle->text().toStdString();
+  EXPECT_TRUE(toggle->text().endsWith(u"Show mistakes (3)"_s)) << toggle->text().toStdString();
   EXPECT_FALSE(overlay->mistakesExpanded());
   QTest::mouseClick(toggle, Qt::LeftButton);
   EXPECT_TRUE(overlay->mistakesExpanded());
-  EXPECT_TRUE(toggle->text().endsWith(u"Hide mistakes (2)"_s));
+  EXPECT_TRUE(toggle->text().endsWith(u"Hide mistakes (3)"_s));
 
   const QList<QList<QLabel*>> lines = shownMistakes(*overlay);
-  ASSERT_EQ(lines.size(), 2);
+  ASSERT_EQ(lines.size(), 3);
   ASSERT_EQ(lines[0].size(), 5);
   ASSERT_EQ(lines[1].size(), 5);
   const auto texts = [](const QList<QLabel*>& cells) {
@@ -208,6 +210,8 @@ TEST_F(TrainingReviewOverlayTest, ShowMistakesListsWhatWasLoggedBesideWhatWasSen
             (QStringList{u"00:00:12"_s, u"K2XY"_s, u"015"_s, u"K2XX"_s, u"015"_s}));
   EXPECT_EQ(texts(lines[1]),
             (QStringList{u"00:01:15"_s, u"DL1ABC"_s, u"12"_s, u"DL1ABC"_s, u"21"_s}));
+  EXPECT_EQ(texts(lines[2]),
+            (QStringList{u"00:01:30 DUPE"_s, u"W1AW"_s, u"7"_s, u"W1AX"_s, u"7"_s}));
   // Only the wrong letter is set off, in the error colour on the logged side.
   const QString loggedCall = lines[0][1]->text();
   EXPECT_TRUE(loggedCall.startsWith(u"K2X<span"_s)) << loggedCall.toStdString();
