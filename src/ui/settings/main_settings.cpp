@@ -1,6 +1,8 @@
 #include "ui/settings/main_settings.h"
 
+#include <QApplication>
 #include <QScrollBar>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "settings/settings_store.h"
@@ -56,6 +58,12 @@ MainSettings::MainSettings(AppSettings& settings, SettingsStore& store, ContestM
 
   connect(optionsCard_, &OptionsSetting::pastSessionsRequested, this,
           &MainSettings::pastSessionsRequested);
+  // Tab onto a control scrolled out of view brings it into view.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {
+      ensureWidgetVisible(now, 0, kCardSpacing);
+    }
+  });
   connect(&store, &SettingsStore::changed, this, &MainSettings::scheduleReload);
   connect(running_, &MainSettingsCubit::changed, this, &MainSettings::lock);
   if (running_->state()) lock(true);
@@ -77,6 +85,36 @@ void MainSettings::scheduleReload() {
       Qt::QueuedConnection);
 }
 
+void MainSettings::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  scheduleTabOrder();
+}
+
+void MainSettings::scheduleTabOrder() {
+  QMetaObject::invokeMethod(this, &MainSettings::orderTabs, Qt::QueuedConnection);
+}
+
+void MainSettings::orderTabs() {
+  QWidget* column = widget();
+  if (column == nullptr) return;
+  column->layout()->activate();
+  // Every control Tab can reach, top to bottom and left to right as the column shows them.
+  QList<QWidget*> controls;
+  for (QWidget* child : column->findChildren<QWidget*>()) {
+    if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(column) &&
+        child->focusProxy() == nullptr) {
+      controls.append(child);
+    }
+  }
+  const auto position = [column](const QWidget* w) { return w->mapTo(column, QPoint(0, 0)); };
+  std::stable_sort(controls.begin(), controls.end(), [&](const QWidget* a, const QWidget* b) {
+    const QPoint pa = position(a);
+    const QPoint pb = position(b);
+    return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+  });
+  for (qsizetype i = 1; i < controls.size(); ++i) setTabOrder(controls[i - 1], controls[i]);
+}
+
 void MainSettings::reload() {
   contest_->reload();
   callsign_->reload();
@@ -84,6 +122,8 @@ void MainSettings::reload() {
   optionsCard_->reload();
   bandCard_->reload();
   diagnosticsCard_->reload();
+  // The station card's exchange fields follow the contest: their place in the order too.
+  scheduleTabOrder();
 }
 
 void MainSettings::lock(bool running) { applySessionLock(this, running); }

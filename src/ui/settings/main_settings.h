@@ -58,9 +58,16 @@ class MainSettings : public QScrollArea {
   // "Review past sessions" was pressed: the past sessions dialog is to be opened.
   void pastSessionsRequested();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void scheduleReload();
   void lock(bool running);
+  // Tab goes through the column's controls in the order they are shown: top to bottom, then left
+  // to right. Set once the column is laid out, and again when its cards change.
+  void scheduleTabOrder();
+  void orderTabs();
 
   AppSettings& settings_;
   MainSettingsCubit* running_;

@@ -15,13 +15,18 @@ namespace detail {
 TimeArea::TimeArea(ContestManager& manager, QWidget* parent)
     : QLabel(parent), cubit_(new TimeAreaCubit(manager.contestTimer(), this)) {
   setObjectName(QStringLiteral("timeArea"));
-  setAccessibleName(QStringLiteral("Elapsed time"));
   setFixedHeight(kHeight);
   setAlignment(Qt::AlignCenter);
   setFont(theme::font(theme::TextStyle::TitleLarge));
-  setText(formatDuration(cubit_->state()));
-  connect(cubit_, &TimeAreaCubit::changed, this,
-          [this](qint64 seconds) { setText(formatDuration(seconds)); });
+  showTime(cubit_->state());
+  connect(cubit_, &TimeAreaCubit::changed, this, &TimeArea::showTime);
+}
+
+void TimeArea::showTime(qint64 seconds) {
+  const QString time = formatDuration(seconds);
+  setText(time);
+  // A screen reader says what the display shows, not only what it is.
+  setAccessibleName(QStringLiteral("Elapsed time %1").arg(time));
 }
 
 }  // namespace detail

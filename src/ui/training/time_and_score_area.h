@@ -12,7 +12,8 @@ class TimeAreaCubit;
 
 namespace detail {
 
-// The elapsed time, "HH:MM:SS", light on the inverse surface.
+// The elapsed time, "HH:MM:SS", light on the inverse surface; screen readers hear it as
+// "Elapsed time HH:MM:SS".
 class TimeArea : public QLabel {
   Q_OBJECT
 
@@ -22,6 +23,9 @@ class TimeArea : public QLabel {
   explicit TimeArea(ContestManager& manager, QWidget* parent = nullptr);
 
  private:
+  // Shows the time, and names it with its value for screen readers.
+  void showTime(qint64 seconds);
+
   TimeAreaCubit* cubit_;
 };
 

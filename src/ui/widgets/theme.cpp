@@ -339,6 +339,7 @@ QSlider::groove:horizontal { height: 4px; background: @secondaryContainer; borde
 QSlider::sub-page:horizontal { background: @primary; border-radius: 2px; }
 QSlider::handle:horizontal { background: @primary; width: 20px; height: 20px; margin: -8px 0;
   border-radius: 10px; }
+QSlider::handle:horizontal:focus { border: 3px solid @onPrimaryContainer; width: 14px; height: 14px; }
 
 QMenu { background: @surfaceContainer; border: none; padding: 8px 0; }
 QMenu::item { padding: 8px 16px; }

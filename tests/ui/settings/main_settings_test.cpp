@@ -169,6 +169,35 @@ TEST_F(MainSettingsTest, ExchangeInputsAdmitTheirCharactersUpToEight) {
 
 // While a session runs nothing in the column takes the focus, and every control that shapes the
 // next session is disabled; stopping gives everything back unchanged.
+TEST_F(MainSettingsTest, TabWalksTheColumnTopToBottomAndScrollsEachControlIntoView) {
+  screen.s.settings.setContestId(u"IARU-HF"_s);  // its ITU Zone field sits under Callsign
+  screen.rebuildColumn();
+  screen.settle();
+  QWidget* column = screen.column->widget();
+  screen.contestCard().nameDropdown().setFocus();
+  ASSERT_TRUE(screen.settle([&] { return screen.contestCard().nameDropdown().hasFocus(); }));
+  QPoint previous(-1, -1);
+  QStringList walked;
+  for (int step = 0; step < 40; ++step) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || !column->isAncestorOf(focused)) break;
+    const QPoint at = focused->mapTo(column, QPoint(0, 0));
+    EXPECT_TRUE(at.y() > previous.y() || (at.y() == previous.y() && at.x() > previous.x()))
+        << walked.join(u" > "_s).toStdString() << " > " << focused->objectName().toStdString();
+    // In view: the viewport shows the control.
+    const QRect inViewport(focused->mapTo(screen.column->viewport(), QPoint(0, 0)),
+                           focused->size());
+    EXPECT_TRUE(screen.column->viewport()->rect().intersects(inViewport))
+        << focused->objectName().toStdString();
+    walked.append(focused->objectName());
+    previous = at;
+    QTest::keyClick(focused, Qt::Key_Tab);
+    screen.settle();
+  }
+  // It went all the way down, through the exchange field and the volume slider.
+  EXPECT_GE(walked.size(), 10) << walked.join(u" > "_s).toStdString();
+}
+
 TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
   screen.s.settings.setContestDuration(10);
   screen.s.settings.setContestId(u"CQ-WW-SSB"_s);

@@ -147,6 +147,8 @@ TEST_F(TrainingScreenTest, RateAfterOneAndAfterSixContacts) {
   screen.tickTo(60);
   ASSERT_TRUE(screen.settle([&] { return screen.rate() == QStringLiteral("60.0 QSOs/h"); }));
   EXPECT_EQ(screen.time(), QStringLiteral("00:01:00"));
+  EXPECT_EQ(screen.timeAndScore->timeArea().accessibleName(),
+            QStringLiteral("Elapsed time 00:01:00"));
   screen.tickTo(120);
   ASSERT_TRUE(screen.settle([&] { return screen.rate() == QStringLiteral("30.0 QSOs/h"); }));
 
