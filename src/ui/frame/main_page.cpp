@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/training/key_tips.h"
+#include "ui/widgets/snack_bar.h"
 #include "ui/widgets/theme.h"
 
 namespace voxpile {
@@ -34,6 +35,8 @@ MainPage::MainPage(QWidget* parent) : QWidget(parent) {
   auto* top = new QHBoxLayout;
   top->setSpacing(kColumnGap);
   areas_[int(MainPageArea::QsoLog)] = card(QStringLiteral("QSO log"), main_);
+  // News shows over the log, never over the keys, RUN or the settings.
+  SnackBar::setHome(*areas_[int(MainPageArea::QsoLog)]);
   areas_[int(MainPageArea::Settings)] = card(QStringLiteral("Settings"), main_);
   areas_[int(MainPageArea::Settings)]->setFixedWidth(kSettingsWidth);
   // The settings column is a column of cards of its own, standing on the page.

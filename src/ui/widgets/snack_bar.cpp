@@ -11,6 +11,14 @@
 #include "ui/widgets/theme.h"
 
 namespace voxpile {
+
+namespace {
+
+// Marks the widget a window's snack bars show at the foot of.
+constexpr const char* kHomeProperty = "snackBarHome";
+
+}  // namespace
+
 namespace {
 const QString kObjectName = QStringLiteral("snackBar");
 }  // namespace
@@ -35,6 +43,14 @@ SnackBar::SnackBar(QWidget& window, const QString& text) : QFrame(&window), wind
   shadow->setColor(QColor(0, 0, 0, 70));
   setGraphicsEffect(shadow);
   window_.installEventFilter(this);
+  for (QWidget* home : window_.findChildren<QWidget*>()) {
+    if (home->property(kHomeProperty).toBool()) {
+      home_ = home;
+      // The home settles into its new place after the window has resized: follow it.
+      home->installEventFilter(this);
+      break;
+    }
+  }
 }
 
 QWidget& SnackBar::hostOf(QWidget& anywhere) {
@@ -76,17 +92,24 @@ SnackBar* SnackBar::show(QWidget& anywhere, const QString& text, Scheduler& sche
 
 QString SnackBar::text() const { return label_->text(); }
 
+void SnackBar::setHome(QWidget& home) { home.setProperty(kHomeProperty, true); }
+
 void SnackBar::place() {
-  const int available = std::max(0, window_.width() - 2 * kBottomMargin);
+  QRect area = window_.rect();
+  if (home_ && home_->isVisibleTo(&window_)) {
+    area = QRect(home_->mapTo(&window_, QPoint(0, 0)), home_->size());
+  }
+  const int available = std::max(0, area.width() - 2 * kBottomMargin);
   const int width = std::clamp(sizeHint().width(), std::min(kMinWidth, available),
                                std::min(kMaxWidth, available));
   const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-  setGeometry((window_.width() - width) / 2, window_.height() - kBottomMargin - height, width,
-              height);
+  setGeometry(area.left() + (area.width() - width) / 2,
+              area.top() + area.height() - kBottomMargin - height, width, height);
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == &window_ && event->type() == QEvent::Resize) place();
+  const bool resized = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+  if ((watched == &window_ || (home_ && watched == home_.data())) && resized) place();
   return QFrame::eventFilter(watched, event);
 }
 

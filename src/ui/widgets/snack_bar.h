@@ -1,10 +1,13 @@
 // A snack bar: one line of news in a dark bar at the bottom centre of the window, closing by
 // itself. A new one replaces the one still shown in the same window. A dialog is too small to
-// hold one: from inside a dialog, the bar shows in the window the dialog belongs to.
+// hold one: from inside a dialog, the bar shows in the window the dialog belongs to. A window
+// whose controls sit at its bottom names a home for its bars (setHome): they show at the foot of
+// that widget instead, over nothing the operator presses.
 #pragma once
 
 #include <QFrame>
 #include <QMargins>
+#include <QPointer>
 #include <QString>
 
 #include "common/scheduler.h"
@@ -29,6 +32,8 @@ class SnackBar : public QFrame {
                         qint64 durationMs = kDefaultDurationMs);
   // The snack bar shown in `anywhere`'s window (for a dialog, the window beneath it), or null.
   static SnackBar* current(QWidget& anywhere);
+  // Bars of `home`'s window show at the bottom centre of `home`, within its width.
+  static void setHome(QWidget& home);
 
   QString text() const;
 
@@ -42,6 +47,8 @@ class SnackBar : public QFrame {
   void place();
 
   QWidget& window_;
+  // Where the window wants its bars, if it said so (setHome).
+  QPointer<QWidget> home_;
   QLabel* label_;
 };
 

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/manual_scheduler.h"
 #include "ui/training/key_tips.h"
+#include "ui/widgets/snack_bar.h"
 #include "ui/widgets/theme.h"
 #include "ui/widgets/themed_application.h"
 
@@ -51,6 +53,30 @@ TEST(MainPageTest, AreasKeepTheirSizesAndGapsAt1280By720) {
   EXPECT_EQ(entry.height(), 200);
   EXPECT_EQ(entry.top() - log.bottom() - 1, 12);
   EXPECT_EQ(log.height(), 720 - 16 - 12 - 200 - 12);
+}
+
+TEST(MainPageTest, NewsShowsOverTheLogNeverOverTheKeysRunOrTheSettings) {
+  const ThemedApplication themed;
+  ManualScheduler scheduler;
+  MainPage page;
+  page.resize(1280, 720);
+  page.show();
+  QApplication::processEvents();
+  SnackBar* bar = SnackBar::show(page, u"CQ WPX log saved to /home/op/Documents/a-long-name.log"_s,
+                                 scheduler);
+  const QRect shown = bar->geometry();
+  const QRect log = inPage(page, page.area(MainPageArea::QsoLog));
+  EXPECT_TRUE(log.contains(shown)) << shown.x() << "," << shown.y();
+  EXPECT_NEAR(shown.center().x(), log.center().x(), 1);
+  EXPECT_EQ(shown.bottom(), log.bottom() - SnackBar::kBottomMargin);
+  for (const MainPageArea other : {MainPageArea::Settings, MainPageArea::QsoOperation,
+                                   MainPageArea::QsoSpeed, MainPageArea::TimeAndScore}) {
+    EXPECT_FALSE(shown.intersects(inPage(page, page.area(other)))) << int(other);
+  }
+  // It keeps its place when the window changes size.
+  page.resize(1000, 640);
+  QApplication::processEvents();
+  EXPECT_TRUE(inPage(page, page.area(MainPageArea::QsoLog)).contains(bar->geometry()));
 }
 
 TEST(MainPageTest, KeyTipsListTheKeysOverAScrimThatTakesEveryClickUntilClose) {

@@ -173,9 +173,11 @@ TEST_F(TrainingReviewOverlayTest, ReplayStoresTheSessionForTheNextStartClosesAnd
   SnackBar* bar = SnackBar::current(window);
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->text(), u"Next session will replay practice seed 12345."_s);
-  // At the bottom of the window, in the middle.
-  EXPECT_NEAR(bar->geometry().center().x(), 640, 1);
-  EXPECT_EQ(bar->geometry().bottom(), 720 - SnackBar::kBottomMargin - 1);
+  // At the foot of the log, in the middle: clear of the keys and RUN.
+  QWidget* log = window.area(MainPageArea::QsoLog);
+  const QRect logRect(log->mapTo(&window, QPoint(0, 0)), log->size());
+  EXPECT_NEAR(bar->geometry().center().x(), logRect.center().x(), 1);
+  EXPECT_EQ(bar->geometry().bottom(), logRect.bottom() - SnackBar::kBottomMargin);
   // It closes by itself.
   f.s.scheduler.advance(SnackBar::kDefaultDurationMs);
   EXPECT_EQ(SnackBar::current(window), nullptr);
