@@ -1,10 +1,13 @@
 #include "app/app_main.h"
 
+#include <cstdio>
+
 #include "app/bootstrap_logging.h"
 #include "app/crash_handling.h"
 #include "app/fatal_signal.h"
 #include "app/guarded_application.h"
 #include "app/main_app.h"
+#include "app/termination_signals.h"
 #include "common/fire_and_forget.h"
 #include "logging/app_logger.h"
 #include "logging/print_hook.h"
@@ -64,7 +67,7 @@ void registerNavigator(ErrorDispatcher& dispatcher, MainApp& root, QPointer<Toas
 }
 
 QCoro::Task<void> boot(QMainWindow& window, WindowController& windowController,
-                       std::unique_ptr<MainApp>& root,
+                       TerminationSignals* terminationSignals, std::unique_ptr<MainApp>& root,
                        std::unique_ptr<ErrorDispatcher>& dispatcher, QPointer<ToastHost>& toasts) {
   std::exception_ptr failure;
   try {
@@ -86,6 +89,7 @@ QCoro::Task<void> boot(QMainWindow& window, WindowController& windowController,
     options.windowController = &windowController;
     options.environment = AppEnvironment::fromProcess();
     options.logSession = session;
+    options.terminationSignals = terminationSignals;
     root = std::make_unique<MainApp>(std::move(options));
     root->start();
     if (dispatcher) registerNavigator(*dispatcher, *root, toasts);
@@ -107,6 +111,15 @@ int appMain(QApplication& app, QMainWindow& window, WindowController& windowCont
   QGuiApplication::setQuitOnLastWindowClosed(false);
   theme::apply(app);
 
+  // From here on a termination signal asks for the exit; one that comes while the program starts
+  // is kept until the root can run the exit.
+  std::unique_ptr<TerminationSignals> terminationSignals;
+  try {
+    terminationSignals = std::make_unique<TerminationSignals>();
+  } catch (const std::exception& error) {
+    // Logging is not ready yet: the console is all there is.
+    std::fprintf(stderr, "%s; termination signals end the program at once\n", error.what());
+  }
   std::unique_ptr<ErrorDispatcher> dispatcher;
   QPointer<ToastHost> toasts;
   std::unique_ptr<MainApp> root;
@@ -114,8 +127,9 @@ int appMain(QApplication& app, QMainWindow& window, WindowController& windowCont
   QMetaObject::invokeMethod(
       &app,
       [&] {
-        fireAndForget(boot(window, windowController, root, dispatcher, toasts),
-                      QStringLiteral("main"));
+        fireAndForget(
+            boot(window, windowController, terminationSignals.get(), root, dispatcher, toasts),
+            QStringLiteral("main"));
       },
       Qt::QueuedConnection);
   const int status = QApplication::exec();

@@ -13,6 +13,7 @@
 #include "common/worker_pool.h"
 #include "logging/app_logger.h"
 #include "logging/log_printer.h"
+#include "logging/redaction.h"
 #include "logging/stack_trace.h"
 #include "ui/widgets/toast_host.h"
 
@@ -38,6 +39,13 @@ QStringList readLines(const QString& path) {
   return lines;
 }
 
+// The logger redacts what it writes, but the lines a fatal signal leaves (its backtrace names
+// the program and its libraries by absolute path) are written around it: whatever leaves the
+// machine goes through the redaction once more.
+QByteArray redactLog(const QByteArray& bytes) {
+  return redactText(QString::fromUtf8(bytes)).toUtf8();
+}
+
 struct ArchiveInput {
   QString summary;
   QFileInfoList logs;
@@ -55,7 +63,7 @@ void writeArchive(const ArchiveInput& input) {
                                    .arg(log.filePath(), file.errorString())
                                    .toStdString());
     }
-    builder.add(QStringLiteral("logs/") + log.fileName(), file.readAll());
+    builder.add(QStringLiteral("logs/") + log.fileName(), redactLog(file.readAll()));
   }
   if (const std::optional<QString> error = writeFileAtomically(input.target, builder.finish())) {
     throw std::runtime_error(
@@ -127,7 +135,7 @@ QCoro::Task<QString> Diagnostics::diagnosticSummary(bool currentSessionOnly,
   } else {
     out.append(QStringLiteral("--- latest.log not found ---"));
   }
-  co_return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  co_return redactText(out.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 QCoro::Task<std::optional<QString>> Diagnostics::exportLogArchive() const {

@@ -1,5 +1,6 @@
 // Diagnostics for support: a plain-text summary (session header and the tail of the log) and a
 // ZIP archive of the summary and every log file, with the two user actions that hand them over.
+// Both leave with every home directory written as "~".
 #pragma once
 
 #include <QCoro/QCoroTask>

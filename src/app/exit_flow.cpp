@@ -1,11 +1,11 @@
 #include "app/exit_flow.h"
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <coroutine>
 #include <cstdlib>
 
+#include "app/fatal_signal.h"
 #include "common/fire_and_forget.h"
 #include "common/time_limit.h"
 #include "logging/app_logger.h"
@@ -43,9 +43,10 @@ QCoro::Task<void> runBoundedExitCleanup(Scheduler& scheduler, QList<ExitStep> st
 ExitFlow::ExitFlow(Scheduler& scheduler, bool hang, Hooks hooks)
     : scheduler_(scheduler), hang_(hang), hooks_(std::move(hooks)) {}
 
-void ExitFlow::requestExit() {
+void ExitFlow::requestExit(LogFields cause) {
   if (requested_) return;
   requested_ = true;
+  cause_ = std::move(cause);
   // Never cancelled: whatever the clean-up does, the process ends.
   scheduler_.singleShot(kForcedExitAfterMs, [this] { forcedExit(); });
   fireAndForget(run(), QStringLiteral("exit request"));
@@ -53,7 +54,7 @@ void ExitFlow::requestExit() {
 
 QCoro::Task<void> ExitFlow::run() {
   if (hang_) co_await Forever{};
-  log().info(u"exit requested", u"exit");
+  log().info(u"exit requested", u"exit", cause_);
   QCoro::Task<void> cleanup = runBoundedExitCleanup(
       scheduler_, hooks_.steps(),
       [](const QString& label, const QString& error, const QString& stackTrace) {
@@ -69,14 +70,10 @@ void ExitFlow::forcedExit() {
 }
 
 void terminateThisProcess() {
-  // A library may have taken SIGTERM over (SDL turns it into an event nobody reads): the
-  // default action is restored so the signal really ends the process.
-  ::signal(SIGTERM, SIG_DFL);
-  sigset_t terminate;
-  sigemptyset(&terminate);
-  sigaddset(&terminate, SIGTERM);
-  ::sigprocmask(SIG_UNBLOCK, &terminate, nullptr);
-  if (::kill(::getpid(), SIGTERM) != 0) ::_exit(0);
+  // A library may have taken SIGTERM over (SDL turns it into an event nobody reads), and the
+  // program's own handler turns the first one into an exit request: the default action is
+  // restored so the signal really ends the process.
+  dieOfSignal(SIGTERM);
 }
 
 }  // namespace voxpile

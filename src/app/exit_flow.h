@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "common/scheduler.h"
+#include "logging/app_logger.h"
 
 namespace voxpile {
 
@@ -49,8 +50,9 @@ class ExitFlow {
   ExitFlow(const ExitFlow&) = delete;
   ExitFlow& operator=(const ExitFlow&) = delete;
 
-  // Starts the forced-exit timer, then the clean-up, then quits. Later calls do nothing.
-  void requestExit();
+  // Starts the forced-exit timer, then the clean-up, then quits. Later calls do nothing. `cause`
+  // goes on the "exit requested" line (the signal that asked, for one).
+  void requestExit(LogFields cause = {});
 
  private:
   QCoro::Task<void> run();
@@ -60,9 +62,10 @@ class ExitFlow {
   bool hang_;
   Hooks hooks_;
   bool requested_ = false;
+  LogFields cause_;
 };
 
-// Sends SIGTERM to this process; if that fails, ends it at once with status 0.
+// Ends this process at once by SIGTERM with its default action.
 void terminateThisProcess();
 
 }  // namespace voxpile

@@ -125,15 +125,7 @@ void onFatalSignal(int signal, siginfo_t*, void*) {
   if (fd >= 0) ::close(fd);
 
   // Die of the same signal, as without this handler.
-  struct sigaction fallback{};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal, &fallback, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  ::raise(signal);
+  dieOfSignal(signal);
 }
 
 void onTerminate() {
@@ -181,5 +173,18 @@ void installFatalSignalHandler(const QString& logFilePath) {
 }
 
 void installTerminateHandler() { std::set_terminate(&onTerminate); }
+
+void dieOfSignal(int signal) {
+  struct sigaction fallback{};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+  ::raise(signal);
+  ::_exit(128 + signal);
+}
 
 }  // namespace voxpile

@@ -17,4 +17,9 @@ void installFatalSignalHandler(const QString& logFilePath);
 // leaves the "FATAL signal" line as well.
 void installTerminateHandler();
 
+// Ends the process with `signal` as its default action would: the action is reset, the signal
+// unblocked and raised; should the process still live, it exits with status 128 + `signal`.
+// Async-signal-safe.
+[[noreturn]] void dieOfSignal(int signal);
+
 }  // namespace voxpile

@@ -94,6 +94,10 @@ void MainApp::start() {
       if (!alive.expired()) closeWindowByTestHook();
     });
   }
+  if (TerminationSignals* termination = options_.terminationSignals) {
+    connect(termination, &TerminationSignals::exitRequested, this, &MainApp::exitOnSignal);
+    if (const std::optional<int> early = termination->requested()) exitOnSignal(*early);
+  }
   fireAndForget(startup_->load(cubit_), QStringLiteral("startup"));
 }
 
@@ -150,6 +154,11 @@ void MainApp::closeWindowByTestHook() {
   } catch (...) {
     warnWithException(u"test window close failed", u"exit");
   }
+}
+
+void MainApp::exitOnSignal(int signal) {
+  exitFlow_->requestExit(
+      {{QStringLiteral("signal"), TerminationSignals::signalName(signal)}});
 }
 
 QList<ExitStep> MainApp::exitSteps() {

@@ -16,6 +16,7 @@
 #include "app/exit_flow.h"
 #include "app/training_services.h"
 #include "app/startup_sequence.h"
+#include "app/termination_signals.h"
 #include "app/window_controller.h"
 #include "audio/audio_device.h"
 #include "common/scheduler.h"
@@ -46,6 +47,9 @@ struct MainAppOptions {
   StartupSequence::PrepareDatabase prepareDatabase;
   // Null: the sound card through SDL.
   std::function<std::unique_ptr<AudioDevice>()> makeAudioDevice;
+  // Null: termination signals keep their default action. Otherwise each exit request it makes,
+  // also one made before the root started, runs the same exit as closing the window.
+  TerminationSignals* terminationSignals = nullptr;
 };
 
 class MainApp : public QObject {
@@ -80,6 +84,7 @@ class MainApp : public QObject {
   HomeServices homeServices();
   void revealWindow();
   void closeWindowByTestHook();
+  void exitOnSignal(int signal);
 
   MainAppOptions options_;
   Scheduler& scheduler_;

@@ -225,6 +225,8 @@ QStringList AppLogPrinter::format(const LogEvent& event) const {
   start = line.size();
   line.append(message.category);
   padTo(line, start, kCategoryWidth);
+  // A category that fills its column or runs past it is still kept apart from the message.
+  if (!line.endsWith(QLatin1Char(' '))) line.append(QLatin1Char(' '));
   line.append(u"msg=\"");
   appendEscaped(line, message.message);
   line.append(QLatin1Char('"'));

@@ -1,5 +1,6 @@
 // Formats one log event into its text lines:
 //   2024-05-01T12:00:00.123Z INFO  boot      msg="application ready" verbose=true
+// The category is padded to ten characters; a longer one is followed by a single space.
 // followed by an "    error: ..." line when the event has an error and by the indented lines of its
 // stack trace when it has one.
 #pragma once

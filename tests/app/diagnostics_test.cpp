@@ -235,5 +235,37 @@ TEST_F(DiagnosticsTest, CopyPutsTheSummaryOnTheClipboardWithAShortToast) {
   EXPECT_TRUE(toasts_.toasts().isEmpty());
 }
 
+TEST_F(DiagnosticsTest, TheBacktraceOfAFatalSignalLeavesWithTheHomeDirectoryRedacted) {
+  // As the fatal-signal handler leaves it: its own line, then backtrace_symbols_fd's raw lines.
+  const QByteArray home = QDir::homePath().toUtf8();
+  ASSERT_FALSE(home.isEmpty());
+  writeFile(latest(), "2025-01-02T03:04:05.006Z INFO  boot      msg=\"application ready\"\n"
+                      "2025-01-02T03:04:06.007Z FATAL crash     msg=\"FATAL signal\" "
+                      "signal=\"SIGSEGV\" pid=42\n" +
+                          home + "/src/voxpile/build/libvoxpile_app.so(+0x1a2b)[0x7f0012341a2b]\n" +
+                          home + "/src/voxpile/build/voxpile(main+0x2f)[0x55d01234]\n");
+  const QString target = dir_.path() + u"/diagnostics.zip"_s;
+  answer_ = target;
+
+  waitOrThrow(diagnostics_.copyDiagnosticSummary(&screen_));
+  const QString copied = QGuiApplication::clipboard()->text();
+  waitOrThrow(diagnostics_.exportDiagnosticArchive(&screen_));
+  const QList<ZipEntry> entries = readZip(target);
+  ASSERT_EQ(entries.size(), 2);
+  const std::pair<QString, QString> exported[] = {
+      {u"copied summary"_s, copied},
+      {entries[0].name, QString::fromUtf8(entries[0].bytes)},
+      {entries[1].name, QString::fromUtf8(entries[1].bytes)},
+  };
+  for (const auto& [where, text] : exported) {
+    EXPECT_FALSE(text.contains(QString::fromUtf8(home))) << where.toStdString();
+    EXPECT_THAT(text.toStdString(),
+                HasSubstr("\n~/src/voxpile/build/libvoxpile_app.so(+0x1a2b)[0x7f0012341a2b]\n"
+                          "~/src/voxpile/build/voxpile(main+0x2f)[0x55d01234]\n"))
+        << where.toStdString();
+    EXPECT_THAT(text.toStdString(), HasSubstr("msg=\"FATAL signal\" signal=\"SIGSEGV\" pid=42\n"));
+  }
+}
+
 }  // namespace
 }  // namespace voxpile

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QClipboard>
 #include <QFile>
@@ -58,6 +60,9 @@ class MainAppTest : public ::testing::Test, protected RootFixture {
  protected:
   void SetUp() override { BootTrace::instance().resetForTesting(); }
   void TearDown() override { BootTrace::instance().resetForTesting(); }
+
+  void exitMidSessionStoresTheSession(MainAppOptions o, const std::function<void()>& requestExit,
+                                      const QString& exitLine);
 };
 
 TEST_F(MainAppTest, ANormalStartLogsBootStepsOneToTenThenApplicationReadyAndShowsTheWindow) {
@@ -288,9 +293,14 @@ TEST_F(MainAppTest, TheTestHookClosesTheWindowAndTheNormalExitFollows) {
   EXPECT_EQ(forceExitCalls, 0);
 }
 
-TEST_F(MainAppTest, ClosingTheWindowMidSessionStoresItsReviewAndEventLogBeforeTheAudioGoes) {
+// Starts a session with one contact logged, asks for the exit through `requestExit`, and checks
+// that the exit stored the session's review and event log before the audio went. `exitLine` is
+// what follows msg="exit requested" on its line.
+void MainAppTest::exitMidSessionStoresTheSession(MainAppOptions o,
+                                                  const std::function<void()>& requestExit,
+                                                  const QString& exitLine) {
   LogCapture capture;
-  MainApp app(options());
+  MainApp app(std::move(o));
   app.start();
   window.show();
   ASSERT_TRUE(waitForOutcome(app));
@@ -313,13 +323,17 @@ TEST_F(MainAppTest, ClosingTheWindowMidSessionStoresItsReviewAndEventLogBeforeTh
   ASSERT_TRUE(waitOrThrow(app.services().database->insertQso(contact)).has_value());
   scheduler.advance(1000);
 
-  controller.close();
+  requestExit();
   ASSERT_TRUE(spinUntil([this] { return quitCalls == 1; }));
   EXPECT_FALSE(manager.isContestRunning());
   EXPECT_FALSE(app.services().audioEngine->isInitialized());
   const QStringList messages = messagesOf(capture.lines());
   EXPECT_FALSE(messages.contains(u"session save failed"_s));
   EXPECT_GT(messages.indexOf(u"Training stopped"_s), messages.indexOf(u"exit requested"_s));
+  const QStringList exitLines = capture.lines().filter(u"msg=\"exit requested\""_s);
+  ASSERT_EQ(exitLines.size(), 1);
+  EXPECT_TRUE(exitLines[0].endsWith(u"msg=\"exit requested\""_s + exitLine))
+      << exitLines[0].toStdString();
 
   // The review reached the settings file, the answers served reached the event log.
   SettingsStore reread(dir.path() + u"/config/settings.json"_s, scheduler);
@@ -331,6 +345,34 @@ TEST_F(MainAppTest, ClosingTheWindowMidSessionStoresItsReviewAndEventLogBeforeTh
   EXPECT_EQ(history[0].metadata().runId(), runId);
   EXPECT_EQ(history[0].qsoCount(), 1);
   EXPECT_FALSE(waitOrThrow(app.services().database->eventsOfRun(runId)).isEmpty());
+  EXPECT_EQ(forceExitCalls, 0);
+}
+
+TEST_F(MainAppTest, ClosingTheWindowMidSessionStoresItsReviewAndEventLogBeforeTheAudioGoes) {
+  exitMidSessionStoresTheSession(options(), [this] { controller.close(); }, QString());
+}
+
+TEST_F(MainAppTest, ATerminationSignalMidSessionRunsTheSameExitAsClosingTheWindow) {
+  TerminationSignals termination;
+  MainAppOptions o = options();
+  o.terminationSignals = &termination;
+  exitMidSessionStoresTheSession(
+      std::move(o), [] { ::kill(::getpid(), SIGTERM); }, u" signal=\"SIGTERM\""_s);
+}
+
+TEST_F(MainAppTest, ATerminationSignalBeforeTheStartIsTheFirstThingTheRootDoes) {
+  LogCapture capture;
+  TerminationSignals termination;
+  ::raise(SIGHUP);
+  ASSERT_TRUE(spinUntil([&termination] { return termination.requested().has_value(); }));
+  MainAppOptions o = options();
+  o.terminationSignals = &termination;
+  MainApp app(std::move(o));
+  app.start();
+  ASSERT_TRUE(spinUntil([this] { return quitCalls == 1; }));
+  EXPECT_EQ(capture.lines().filter(u"msg=\"exit requested\" signal=\"SIGHUP\""_s).size(), 1);
+  EXPECT_EQ(forceExitCalls, 0);
+  waitForOutcome(app);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST(RunStateMachineTest, WholeContactIsLoggedLineByLine) {
   }
   ASSERT_EQ(lines.size(), 7);
   EXPECT_TRUE(lines[0].contains(
-      QLatin1String(" INFO  contest.statemsg=\"onTransition: from=WaitingSubmitCall "
+      QLatin1String(" INFO  contest.state msg=\"onTransition: from=WaitingSubmitCall "
                     "to=HeRepeatCorrectCallAnswer event=SubmitCall\"")))
       << lines[0].toStdString();
   EXPECT_TRUE(lines[5].endsWith(

@@ -92,7 +92,7 @@ TEST(SearchAndPounceStateMachineTest, ContactThroughTheRealBuilderLogsEachStep) 
                         "onTransition: from=SpQsoEnd to=SpListeningCq event=NextCall"));
   int logged = 0;
   for (const auto& line : capture.lines()) {
-    if (line.contains(QLatin1String("contest.statemsg=\"onTransition: "))) ++logged;
+    if (line.contains(QLatin1String("contest.state msg=\"onTransition: "))) ++logged;
   }
   EXPECT_EQ(logged, 4);
   EXPECT_EQ(machine->currentState()->call, "VK2AB");

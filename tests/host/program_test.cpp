@@ -1,6 +1,7 @@
 // The real program, started as a process on the offscreen platform with its own home directory.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -38,6 +39,21 @@ class ProgramTest : public ::testing::Test {
   }
 
   bool waitForEnd(int ms = 60000) { return process_.waitForFinished(ms); }
+
+  // Waits until the log file holds `text`; the program writes its log out every two seconds.
+  bool waitForLog(const QString& text, int ms = 60000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!logText().contains(text)) {
+      if (waited.hasExpired(ms) || process_.state() == QProcess::NotRunning) return false;
+      process_.waitForFinished(100);
+    }
+    return true;
+  }
+  void sendSignal(int signal, bool toMainThread = false) {
+    const pid_t pid = pid_t(process_.processId());
+    ASSERT_EQ(toMainThread ? ::tgkill(pid, pid, signal) : ::kill(pid, signal), 0);
+  }
 
   QString logText() const {
     QDirIterator it(home_.path() + u"/data"_s, {u"latest.log"_s}, QDir::Files,
@@ -92,6 +108,36 @@ TEST_F(ProgramTest, WithTheExitHangTheForcedExitEndsTheProcessAboutFiveSecondsAf
   const QString log = logText();
   EXPECT_THAT(log.toStdString(), HasSubstr("msg=\"exit fallback fired\""));
   EXPECT_THAT(log.toStdString(), ::testing::Not(HasSubstr("exit requested")));
+}
+
+TEST_F(ProgramTest, SigtermIsAnExitRequestThatEndsTheProgramNormallyWithTheLogWrittenOut) {
+  start({}, {});
+  ASSERT_TRUE(waitForLog(u"msg=\"training screen shown\""_s));
+  sendSignal(SIGTERM);
+  // Well within the forced exit, which would end it by SIGTERM after 5 s.
+  ASSERT_TRUE(waitForEnd(15000));
+  EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process_.exitCode(), 0);
+  const QString log = logText();
+  const QStringList lines = log.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_THAT(lines.last().toStdString(),
+              ::testing::EndsWith("INFO  exit      msg=\"exit requested\" signal=\"SIGTERM\""));
+  EXPECT_THAT(log.toStdString(), ::testing::Not(HasSubstr("exit fallback fired")));
+}
+
+TEST_F(ProgramTest, ASecondSignalWhileTheExitRunsEndsTheProgramAtOnceBySignal) {
+  // The exit never finishes its clean-up, so only the second signal or the forced exit can end
+  // the program; the forced exit would end it by SIGTERM.
+  start({}, {{u"VOXPILE_TEST_EXIT_HANG"_s, u"1"_s}});
+  ASSERT_TRUE(waitForLog(u"msg=\"training screen shown\""_s));
+  // Both to the main thread, which takes SIGHUP before SIGINT even when both are pending together;
+  // sent to the process, two threads could take them at the same time in either order.
+  sendSignal(SIGHUP, /*toMainThread=*/true);
+  sendSignal(SIGINT, /*toMainThread=*/true);
+  ASSERT_TRUE(waitForEnd(15000));
+  EXPECT_EQ(process_.exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(process_.exitCode(), SIGINT);
 }
 
 }  // namespace

@@ -64,17 +64,22 @@ TEST(LogPrinter, PadsLevelToFiveCharacters) {
   }
 }
 
-TEST(LogPrinter, PadsCategoryToTenCharactersAndLetsLongerOnesAbutTheMessage) {
+TEST(LogPrinter, PadsCategoryToTenCharactersAndKeepsAtLeastOneSpaceBeforeTheMessage) {
   const std::pair<QString, QString> cases[] = {
       {u""_s, u"          msg="_s},
+      {u"a"_s, u"a         msg="_s},
       {u"boot"_s, u"boot      msg="_s},
-      {u"exactly10c"_s, u"exactly10cmsg="_s},
-      {u"audio.player"_s, u"audio.playermsg="_s},
+      {u"exactly10c"_s, u"exactly10c msg="_s},
+      {u"contest.ans"_s, u"contest.ans msg="_s},
+      {u"contest_run.single_call.states"_s, u"contest_run.single_call.states msg="_s},
   };
   for (const auto& [category, expected] : cases) {
-    EXPECT_EQ(mainLine(event(LogLevel::Warning, category, u"x"_s)).mid(31, expected.size()),
-              expected)
-        << category.toStdString();
+    const QString line = mainLine(event(LogLevel::Warning, category, u"x"_s, {{u"k"_s, 1}}));
+    EXPECT_EQ(line.mid(31).toStdString(), (expected + u"\"x\" k=1"_s).toStdString());
+    // Split on spaces, the line still gives timestamp, level, category and the two fields.
+    if (!category.isEmpty()) {
+      EXPECT_EQ(line.split(u' ', Qt::SkipEmptyParts).size(), 5) << line.toStdString();
+    }
   }
 }
 
