@@ -85,6 +85,10 @@ QCoro::Task<void> ContestManager::saveReview(TrainingRunMetadata metadata,
   const qint64 score = contestType->scoreCalculator().calculateScore(qsos).score();
   const TrainingRunReview review = TrainingRunReview::fromQsos(reason, metadata, qsos, score);
   saveSessionReview(data_.appSettings(), review);
+  // On disk before it is on screen: a kill right after the review appears must not lose it.
+  QCoro::Task<void> flushing = data_.appSettings().flush();
+  co_await std::move(flushing);
+  if (!self) co_return;
   publish([this, review] { emit reviewStream(review); });
 }
 

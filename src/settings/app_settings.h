@@ -42,6 +42,10 @@ class AppSettings {
   // `store` must outlive this object.
   explicit AppSettings(SettingsStore& store) : store_(store) {}
 
+  // Completes once every setting changed before the call is on disk (or its write has failed and
+  // been logged): for what must survive a kill right after it is shown.
+  QCoro::Task<void> flush() { return store_.flush(); }
+
   QString contestId() const;
   void setContestId(const QString& id);
   // The id of the contest mode (run, search and pounce, ...).

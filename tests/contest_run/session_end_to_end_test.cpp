@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "contest_run/contest_running_manager.h"
 #include "contest_run/contest_timer.h"
 #include "contest_run/score_manager.h"
@@ -285,6 +287,18 @@ TEST_F(SessionEdgeTest, StoppingWhileTheVerdictIsPendingSendsNothingMore) {
   h_->advance(5'000);
   EXPECT_EQ(h_->state(), report);
   EXPECT_EQ(h_->heard().size(), heard + 1) << "only the report";
+}
+
+TEST_F(SessionEdgeTest, TheReviewIsOnDiskBeforeItIsShown) {
+  startRun();
+  ASSERT_TRUE(op_->workContact().has_value());
+  h_->stop();
+  // No time passes: a kill now, right as the review appears, must not lose it.
+  for (int turn = 0; turn < 1000 && h_->reviews().isEmpty(); ++turn) h_->settle();
+  ASSERT_EQ(h_->reviews().size(), 1);
+  QFile file(h_->settingsFilePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains(h_->reviews().first().metadata().runId().toUtf8()));
 }
 
 TEST_F(SessionEdgeTest, EscapeCutsTheStationOffAtOnceAndChangesNothing) {

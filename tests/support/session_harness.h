@@ -125,6 +125,8 @@ class SessionHarness {
   ContestManager& manager() { return *manager_; }
   const ContestDataManager& data() const { return *data_; }
   LogCapture& log() { return log_; }
+  // The settings file as the program keeps it on disk.
+  QString settingsFilePath() const { return dir_.filePath(QStringLiteral("settings.json")); }
 
   // --- time ---
   // Moves virtual time on by `ms`, letting work on other threads come back after every timer.

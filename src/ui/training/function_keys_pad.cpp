@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <algorithm>
 
 #include "contest_run/function_keys.h"
 #include "ui/widgets/theme.h"
@@ -53,11 +54,27 @@ FunctionKeyButton::FunctionKeyButton(const QString& keyName, OperationEvent even
   setGraphicsEffect(shadow);
 }
 
+bool FunctionKeyButton::fitsOnOneLine() const {
+  return fontMetrics().horizontalAdvance(label_) <= width() - kTextInset;
+}
+
+void FunctionKeyButton::showOnOneLine(bool oneLine) {
+  setText(oneLine ? label_ : keyName_ + u'\n' + operationEventLabel(event_));
+}
+
 void FunctionKeyButton::resizeEvent(QResizeEvent* event) {
   QPushButton::resizeEvent(event);
-  const int room = width() - kTextInset;
-  const bool fits = fontMetrics().horizontalAdvance(label_) <= room;
-  setText(fits ? label_ : keyName_ + u'\n' + operationEventLabel(event_));
+  if (auto* pad = qobject_cast<FunctionKeysPad*>(parentWidget())) {
+    pad->fitLabels();
+  } else {
+    showOnOneLine(fitsOnOneLine());
+  }
+}
+
+void FunctionKeysPad::fitLabels() {
+  const bool allFit = std::all_of(buttons_.begin(), buttons_.end(),
+                                  [](const FunctionKeyButton* b) { return b->fitsOnOneLine(); });
+  for (FunctionKeyButton* button : buttons_) button->showOnOneLine(allFit);
 }
 
 FunctionKeysPad::FunctionKeysPad(const AppSettings& settings, QWidget* parent)
@@ -76,7 +93,7 @@ FunctionKeysPad::FunctionKeysPad(const AppSettings& settings, QWidget* parent)
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(kSpacing);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 0);
+  row->setContentsMargins(kPanelMargin, 0, kPanelMargin, kPanelMargin);
   row->setSpacing(kSpacing);
   row->addLayout(grid_, 1);
   row->addWidget(info_, 0, Qt::AlignVCenter);

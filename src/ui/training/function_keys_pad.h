@@ -19,7 +19,7 @@ class AppSettings;
 namespace detail {
 
 // A function key: "F1 CQ", with the tooltip "Send F1 CQ". The label breaks after the key name when
-// it does not fit on one line.
+// the pad says so: all keys on one line, or all on two, never a mix.
 class FunctionKeyButton : public QPushButton {
   Q_OBJECT
 
@@ -32,6 +32,9 @@ class FunctionKeyButton : public QPushButton {
 
   const QString& label() const { return label_; }
   OperationEvent event() const { return event_; }
+  // Whether the label fits on one line at the key's present width.
+  bool fitsOnOneLine() const;
+  void showOnOneLine(bool oneLine);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -48,6 +51,8 @@ class FunctionKeysPad : public QWidget {
  public:
   static constexpr int kButtonsPerRow = 4;
   static constexpr int kSpacing = 16;
+  // Between the keys and the left, right and bottom edges of their panel.
+  static constexpr int kPanelMargin = 12;
   static constexpr int kInfoButtonSize = 56;
   static constexpr int kInfoIconSize = 28;
 
@@ -56,6 +61,8 @@ class FunctionKeysPad : public QWidget {
   // Reads the key bindings from the settings again and lays the buttons out anew.
   void rebuild();
   QList<FunctionKeyButton*> buttons() const { return buttons_; }
+  // Puts every label on one line when all fit, else every label on two.
+  void fitLabels();
 
  signals:
   void operationEvent(voxpile::OperationEvent event);

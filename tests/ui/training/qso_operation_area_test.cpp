@@ -160,6 +160,29 @@ TEST_F(QsoOperationAreaTest, FunctionKeysShowTheBindingsInRowsOfFourWithSendTool
   EXPECT_EQ(buttons[4]->x(), buttons[0]->x());
 }
 
+TEST_F(QsoOperationAreaTest, NarrowKeysBreakAllTheirLabelsAlikeAndKeepClearOfThePanelEdges) {
+  auto& pad = screen.operation->functionKeysPad();
+  const auto lineCounts = [&] {
+    QList<qsizetype> counts;
+    for (const auto* button : pad.buttons()) counts.append(button->text().count(u'\n') + 1);
+    return counts;
+  };
+  // Wide: every label on one line. Narrow enough for "F3 TU" but not for "F2 EXCH": every label
+  // on two lines, not a mix.
+  for (const int width : {900, 360}) {
+    pad.resize(width, 140);
+    QApplication::processEvents();
+    const QList<qsizetype> counts = lineCounts();
+    ASSERT_EQ(counts.size(), 8);
+    EXPECT_EQ(counts.count(counts.first()), 8) << width;
+    EXPECT_EQ(counts.first(), width == 900 ? 1 : 2) << width;
+    for (const auto* button : pad.buttons()) {
+      EXPECT_GE(button->x(), detail::FunctionKeysPad::kPanelMargin);
+      EXPECT_LE(button->geometry().bottom(), pad.height() - detail::FunctionKeysPad::kPanelMargin);
+    }
+  }
+}
+
 TEST_F(QsoOperationAreaTest, TwoActionsOnOneKeyGiveOneButtonWhereTheFirstWasWithTheLaterCommand) {
   screen.s.settings.setKeyBinding(QStringLiteral("tu"), QStringLiteral("F1"));
   screen.operation->functionKeysPad().rebuild();
