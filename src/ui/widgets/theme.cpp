@@ -214,8 +214,9 @@ QScrollArea#mainSettings, QWidget#mainSettingsColumn { background: @surface; }
 QScrollArea#mainSettings QLineEdit, QScrollArea#mainSettings QComboBox { background: transparent; }
 QFrame#settingItem { background: @surfaceContainerHighest; border: none;
   border-radius: @cornerExtraSmall; }
-QWidget#optionsSetting QPushButton[variant="text"] { text-align: left; padding: 0 12px; }
+QWidget#optionsSetting QPushButton[variant="text"] { text-align: left; padding: 0 10px; }
 QWidget#diagnosticsSetting QPushButton { padding: 0 8px; }
+QWidget#diagnosticsSetting QPushButton:focus { padding: 0 7px; }
 
 QLabel#outlinedFieldLabel { color: @onSurfaceVariant; padding: 0 4px; @bodySmall }
 QLabel#outlinedFieldLabel[surface="surfaceContainerHigh"] { background: @surfaceContainerHigh; }
@@ -292,20 +293,22 @@ QLabel[colorRole="primary"] { color: @primary; }
 QLabel[colorRole="onSurfaceVariant"] { color: @onSurfaceVariant; }
 
 QPushButton { @labelLarge min-height: 40px; padding: 0 24px; border-radius: 20px;
-  background: transparent; color: @primary; border: 1px solid @outline; }
+  background: transparent; color: @primary; border: 1px solid @outline; outline: none; }
 QPushButton:hover { background: @primaryHover; }
 QPushButton:pressed { background: @primaryPressed; }
-QPushButton:focus { border: 2px solid @primary; }
+QPushButton:focus { border: 2px solid @primary; padding: 0 23px; }
 QPushButton:disabled { color: @disabledContent; border-color: @disabledContainer; }
-QPushButton[variant="filled"] { background: @primary; color: @onPrimary; border: none; }
+QPushButton[variant="filled"] { background: @primary; color: @onPrimary;
+  border: 2px solid transparent; padding: 0 22px; }
 QPushButton[variant="filled"]:hover { background: #50699C; }
 QPushButton[variant="filled"]:pressed { background: #5670A2; }
-QPushButton[variant="filled"]:focus { border: 2px solid @onPrimaryContainer; }
+QPushButton[variant="filled"]:focus { border-color: @onPrimaryContainer; }
 QPushButton[variant="filled"]:disabled { background: @disabledContainer; color: @disabledContent; }
 QPushButton[variant="tonal"] { background: @secondaryContainer; color: @onSecondaryContainer;
-  border: none; }
-QPushButton[variant="text"] { border: none; padding: 0 12px; }
-QPushButton[variant="text"]:focus { border: 2px solid @primary; }
+  border: 2px solid transparent; padding: 0 22px; }
+QPushButton[variant="tonal"]:focus { border-color: @primary; }
+QPushButton[variant="text"] { border: 2px solid transparent; padding: 0 10px; }
+QPushButton[variant="text"]:focus { border-color: @primary; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
   background: @surface; color: @onSurface; border: 1px solid @outline; border-radius: 4px;
@@ -351,7 +354,7 @@ QFrame#divider { background: @outlineVariant; border: none; }
 
 QLabel#reviewEndReason { padding-top: 4px; }
 QLabel#statValue { font-size: 20px; font-weight: 600; }
-QPushButton#mistakesToggle { padding: 0 8px; }
+QPushButton#mistakesToggle { padding: 0 6px; }
 QScrollArea#mistakesList { background: @surfaceContainer; border: 1px solid @outlineVariant;
   border-radius: 8px; }
 QScrollArea#mistakesList > QWidget > QWidget { background: transparent; }
