@@ -105,7 +105,7 @@ void MainApp::onStartupStateChanged(const StartupState& state) {
   if (const auto* ready = std::get_if<StartupReady>(&state)) {
     if (session_) return;
     session_ = std::make_unique<TrainingServices>(*services_, *ready->deps.settings);
-    frame_->showHome(homeServices(), ready->deps.warning);
+    frame_->showHome(homeServices(), ready->deps.warning, ready->deps.settingsWarning);
   } else if (const auto* failed = std::get_if<StartupFailed>(&state)) {
     frame_->showFailure(failed->error);
   }

@@ -86,9 +86,10 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
   co_await std::move(callsignStep);
   co_await std::move(audio);
 
-  AppDeps deps{settings_.get(), warnings.isEmpty()
-                                    ? std::nullopt
-                                    : std::optional<QString>(warnings.join(QLatin1Char('\n')))};
+  AppDeps deps{settings_.get(),
+               warnings.isEmpty() ? std::nullopt
+                                  : std::optional<QString>(warnings.join(QLatin1Char('\n'))),
+               settings_->loadWarning()};
   cubit.emitReady(std::move(deps));
   log().info(u"application ready", u"boot");
 }

@@ -1,6 +1,7 @@
 #include "settings/settings_store.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
@@ -67,6 +68,14 @@ QCoro::Task<void> SettingsStore::load() {
           {QStringLiteral("keptAs"), read.keptAs.isEmpty() ? QVariant() : read.keptAs},
           {QStringLiteral("problem"), read.problem},
           {QStringLiteral("moveError"), read.moveError.isEmpty() ? QVariant() : read.moveError}};
+      loadWarning_ =
+          read.keptAs.isEmpty()
+              ? QStringLiteral("Your settings could not be read from %1 (%2); the defaults are "
+                               "in use.")
+                    .arg(QDir::toNativeSeparators(path), read.problem)
+              : QStringLiteral("Your settings could not be read (%1). The file was kept as %2; "
+                               "the defaults are in use.")
+                    .arg(read.problem, QDir::toNativeSeparators(read.keptAs));
       if (read.keptAs.isEmpty()) {
         log().warn(corrupt ? u"settings file is not valid JSON and could not be moved aside, using "
                              u"defaults"

@@ -60,6 +60,9 @@ class SettingsStore : public QObject {
   // early change can never replace a file that was not read yet; such a change wins over the value
   // in the file.
   QCoro::Task<void> load();
+  // After load(): what to tell the operator when the file could not be used (it is named, and
+  // where it was kept), or nothing when it was read or there was none.
+  const std::optional<QString>& loadWarning() const { return loadWarning_; }
 
   bool contains(const QString& key) const { return values_.contains(key); }
   std::optional<QString> getString(const QString& key) const;
@@ -115,6 +118,7 @@ class SettingsStore : public QObject {
   // Receives write completions on the event loop thread. Declared last so it is destroyed first:
   // a completion that arrives after the store is gone is dropped.
   QObject context_;
+  std::optional<QString> loadWarning_;
 };
 
 }  // namespace voxpile

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -64,6 +65,32 @@ class MainAppTest : public ::testing::Test, protected RootFixture {
   void exitMidSessionStoresTheSession(MainAppOptions o, const std::function<void()>& requestExit,
                                       const QString& exitLine);
 };
+
+TEST_F(MainAppTest, UnreadableSettingsAreSaidInWordsNamingTheFileKeptAside) {
+  // Cut off mid-way, as after a full disk or a crash of something else.
+  const QString path = dir.path() + u"/config/settings.json"_s;
+  QDir().mkpath(dir.path() + u"/config"_s);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(R"({"setting_station_callsign": "W1A)");
+  file.close();
+  MainApp app(options());
+  app.start();
+  window.show();
+  ASSERT_TRUE(waitForOutcome(app));
+  ASSERT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
+  ASSERT_TRUE(spinUntil([&app] { return !app.frame().toasts().toasts().isEmpty(); }));
+  const QList<Toast*> toasts = app.frame().toasts().toasts();
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_EQ(toasts[0]->kind(), ToastKind::Warning);
+  EXPECT_EQ(toasts[0]->title(), u"Settings"_s);
+  const std::string said = toasts[0]->description().toStdString();
+  EXPECT_THAT(said, HasSubstr("Your settings could not be read"));
+  const QStringList kept =
+      QDir(dir.path() + u"/config"_s).entryList({u"settings.json.corrupt-*"_s});
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_THAT(said, HasSubstr(kept.first().toStdString()));
+}
 
 TEST_F(MainAppTest, ANormalStartLogsBootStepsOneToTenThenApplicationReadyAndShowsTheWindow) {
   auto previous = replaceLog(AppLogger::consoleOnly());

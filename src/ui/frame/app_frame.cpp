@@ -26,7 +26,8 @@ AppFrame::AppFrame(Scheduler& scheduler, QWidget* parent) : QWidget(parent) {
   toasts_ = new ToastHost(*this, scheduler);
 }
 
-void AppFrame::showHome(HomeServices services, const std::optional<QString>& warning) {
+void AppFrame::showHome(HomeServices services, const std::optional<QString>& warning,
+                        const std::optional<QString>& settingsWarning) {
   if (home_) return;
   home_ = new HomePage(
       std::move(services),
@@ -39,8 +40,12 @@ void AppFrame::showHome(HomeServices services, const std::optional<QString>& war
       },
       this);
   // The warning waits until the training screen has been drawn, so it shows over it.
-  connect(home_->mainPage(), &MainPage::firstFrameDrawn, this, [this, warning] {
+  connect(home_->mainPage(), &MainPage::firstFrameDrawn, this, [this, warning, settingsWarning] {
     if (warning) showStartupWarning(*warning);
+    if (settingsWarning) {
+      toasts_->show(ToastKind::Warning, QStringLiteral("Settings"), *settingsWarning,
+                    kStartupWarningMs);
+    }
     emit trainingScreenShown();
   });
   pages_->addWidget(home_);

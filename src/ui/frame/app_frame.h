@@ -33,8 +33,10 @@ class AppFrame : public QWidget, public PageNavigator {
   void showStartupWarning(const QString& text);
 
   // The outcome of start-up, shown once: the training screen over `services` (with the start-up
-  // `warning` as a toast once it has been drawn), or the failure screen with `error`.
-  void showHome(HomeServices services, const std::optional<QString>& warning);
+  // `warning`, and the `settingsWarning` as a "Settings" toast, once it has been drawn), or the
+  // failure screen with `error`.
+  void showHome(HomeServices services, const std::optional<QString>& warning,
+                const std::optional<QString>& settingsWarning = std::nullopt);
   void showFailure(const QString& error);
 
   // Full pages over the start-up outcome (the crash report page); the last pushed is shown.

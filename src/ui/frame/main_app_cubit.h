@@ -14,6 +14,8 @@ class SettingsStore;
 struct AppDeps {
   SettingsStore* settings = nullptr;  // opened, owned by the composition root
   std::optional<QString> warning;     // start-up warnings joined by a line feed
+  // The settings file could not be used: what was done with it.
+  std::optional<QString> settingsWarning;
 };
 
 struct StartupLoading {};
