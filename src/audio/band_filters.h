@@ -18,11 +18,10 @@ class BiquadCascade {
 
   // Appends a section; ignored beyond the capacity.
   void add(const Biquad& section);
-  void setGain(double gain) { gain_ = gain; }
-  int sectionCount() const { return count_; }
 
   // Filters a block in place, the state running on from block to block. Streams through the
-  // sections in a pipeline: the output comes sectionCount() - 1 samples late.
+  // sections in a pipeline: the output comes one sample late per section after the
+  // first.
   void process(std::span<float> samples);
 
   // Chebyshev type I (0.4 dB ripple, even `order` up to 8) low-pass and high-pass sections with

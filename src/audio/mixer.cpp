@@ -425,8 +425,6 @@ void Mixer::setShaping(std::optional<MixerShaping> shaping) {
   d_->sharedShaping = shaping;
 }
 
-const std::optional<MixerShaping>& Mixer::shaping() const { return d_->shaping; }
-
 void Mixer::fadeVolume(MixerVoiceHandle voice, double target, qint64 durationMs) {
   const double to = std::isfinite(target) ? target : 0.0;
   emit aboutToChange();

@@ -44,7 +44,6 @@ class Mixer : public QObject {
   // From the next render on: the receiver bus filtered, voices faded at their edges and the
   // output softly limited; none: the plain sum.
   void setShaping(std::optional<MixerShaping> shaping);
-  const std::optional<MixerShaping>& shaping() const;
   // Moves the voice's volume linearly to `target` over `durationMs` (at once when <= 0).
   void fadeVolume(MixerVoiceHandle voice, double target, qint64 durationMs);
   bool isVoiceActive(MixerVoiceHandle voice) const;

@@ -62,6 +62,23 @@ class MainAppTest : public ::testing::Test, protected RootFixture {
   void SetUp() override { BootTrace::instance().resetForTesting(); }
   void TearDown() override { BootTrace::instance().resetForTesting(); }
 
+  // Waits for the started app to be ready and for its one start-up toast, a warning; null (with
+  // the failure reported) when that is not what came.
+  const Toast* onlyStartupWarning(MainApp& app) {
+    if (!waitForOutcome(app) || !std::holds_alternative<StartupReady>(app.cubit().state())) {
+      ADD_FAILURE() << "start-up did not end ready";
+      return nullptr;
+    }
+    if (!spinUntil([&app] { return !app.frame().toasts().toasts().isEmpty(); })) {
+      ADD_FAILURE() << "no toast came";
+      return nullptr;
+    }
+    const QList<Toast*> toasts = app.frame().toasts().toasts();
+    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.first()->kind(), ToastKind::Warning);
+    return toasts.first();
+  }
+
   void exitMidSessionStoresTheSession(MainAppOptions o, const std::function<void()>& requestExit,
                                       const QString& exitLine);
 };
@@ -77,14 +94,10 @@ TEST_F(MainAppTest, UnreadableSettingsAreSaidInWordsNamingTheFileKeptAside) {
   MainApp app(options());
   app.start();
   window.show();
-  ASSERT_TRUE(waitForOutcome(app));
-  ASSERT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
-  ASSERT_TRUE(spinUntil([&app] { return !app.frame().toasts().toasts().isEmpty(); }));
-  const QList<Toast*> toasts = app.frame().toasts().toasts();
-  ASSERT_EQ(toasts.size(), 1);
-  EXPECT_EQ(toasts[0]->kind(), ToastKind::Warning);
-  EXPECT_EQ(toasts[0]->title(), u"Settings"_s);
-  const std::string said = toasts[0]->description().toStdString();
+  const Toast* toast = onlyStartupWarning(app);
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->title(), u"Settings"_s);
+  const std::string said = toast->description().toStdString();
   EXPECT_THAT(said, HasSubstr("Your settings could not be read"));
   const QStringList kept =
       QDir(dir.path() + u"/config"_s).entryList({u"settings.json.corrupt-*"_s});
@@ -266,14 +279,10 @@ TEST_F(MainAppTest, ADatabaseOfANewerVersionGivesOneWarningToastAndHistoryInMemo
   MainApp app(options());
   app.start();
   window.show();
-  ASSERT_TRUE(waitForOutcome(app));
-  ASSERT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
-  ASSERT_TRUE(spinUntil([&app] { return !app.frame().toasts().toasts().isEmpty(); }));
-  const QList<Toast*> toasts = app.frame().toasts().toasts();
-  ASSERT_EQ(toasts.size(), 1);
-  EXPECT_EQ(toasts[0]->kind(), ToastKind::Warning);
-  EXPECT_EQ(toasts[0]->title(), u"History database"_s);
-  EXPECT_EQ(toasts[0]->description(),
+  const Toast* toast = onlyStartupWarning(app);
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->title(), u"History database"_s);
+  EXPECT_EQ(toast->description(),
             u"The history database was written by a newer version of Voxpile; this session's "
             u"history is kept in memory only"_s);
   EXPECT_TRUE(waitOrThrow(app.services().database->isInMemory()));
