@@ -14,7 +14,8 @@ std::optional<qint64> environmentInteger(const char* name) {
 
 AppEnvironment AppEnvironment::fromProcess() {
   return {environmentFlag("VOXPILE_TEST_EXIT_HANG"),
-          environmentInteger("VOXPILE_TEST_CLOSE_WINDOW_AFTER")};
+          environmentInteger("VOXPILE_TEST_CLOSE_WINDOW_AFTER"),
+          environmentFlag("VOXPILE_TEST_LOG_FOCUS"), environmentFlag("VOXPILE_TEST_START_TRAINING")};
 }
 
 }  // namespace voxpile

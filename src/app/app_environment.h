@@ -14,6 +14,12 @@ struct AppEnvironment {
   // VOXPILE_TEST_CLOSE_WINDOW_AFTER=N: the main window is closed N seconds after the app frame
   // starts, as if by the user. A value that is not an integer is ignored.
   std::optional<qint64> closeWindowAfterSeconds;
+  // VOXPILE_TEST_LOG_FOCUS=1: every move of the keyboard focus is logged with the widget's name
+  // and its place in the window, so a script can walk the Tab order.
+  bool logFocus = false;
+  // VOXPILE_TEST_START_TRAINING=1: a session starts as soon as the training screen is shown, as
+  // if RUN had been pressed.
+  bool startTraining = false;
 
   static AppEnvironment fromProcess();
 };

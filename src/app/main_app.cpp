@@ -1,7 +1,9 @@
 #include "app/main_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScrollArea>
 
 #include "app/session_save.h"
 #include "audio/audio_device.h"
@@ -77,8 +79,12 @@ void MainApp::start() {
   connect(frame_, &AppFrame::copyDiagnosticsRequested, this, [this](QWidget* screen) {
     fireAndForget(diagnostics_.copyDiagnosticSummary(screen), QStringLiteral("copy diagnostics"));
   });
-  connect(frame_, &AppFrame::trainingScreenShown, this,
-          [] { log().info(u"training screen shown", u"boot"); });
+  connect(frame_, &AppFrame::trainingScreenShown, this, [this] {
+    log().info(u"training screen shown", u"boot");
+    if (options_.environment.startTraining && session_) {
+      fireAndForget(session_->contestManager->startContest(), QStringLiteral("test start"));
+    }
+  });
   connect(frame_, &AppFrame::exportLogsRequested, this, [this](QWidget* screen) {
     fireAndForget(diagnostics_.exportDiagnosticArchive(screen), QStringLiteral("export logs"));
   });
@@ -94,6 +100,32 @@ void MainApp::start() {
       if (!alive.expired()) closeWindowByTestHook();
     });
   }
+  if (options_.environment.logFocus) {
+    connect(qApp, &QApplication::focusChanged, this, [](QWidget*, QWidget* now) {
+      if (now == nullptr) return;
+      const QPoint at = now->mapTo(now->window(), QPoint(0, 0));
+      // Also the place in the scrolled content it sits in, which scrolling does not change.
+      QPoint inContent = at;
+      for (QWidget* content = now; content != nullptr; content = content->parentWidget()) {
+        QWidget* viewport = content->parentWidget();
+        auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+        if (area != nullptr && area->widget() == content) {
+          inContent = now->mapTo(content, QPoint(0, 0));
+          break;
+        }
+      }
+      QString name = now->accessibleName();
+      if (name.isEmpty()) name = now->objectName();
+      log().info(u"focus moved", u"test",
+                 {{QStringLiteral("widget"), name},
+                  {QStringLiteral("class"), QString::fromLatin1(now->metaObject()->className())},
+                  {QStringLiteral("x"), at.x()},
+                  {QStringLiteral("y"), at.y()},
+                  {QStringLiteral("content_x"), inContent.x()},
+                  {QStringLiteral("content_y"), inContent.y()},
+                  {QStringLiteral("visible"), now->visibleRegion().isEmpty() ? 0 : 1}});
+    });
+  }
   if (TerminationSignals* termination = options_.terminationSignals) {
     connect(termination, &TerminationSignals::exitRequested, this, &MainApp::exitOnSignal);
     if (const std::optional<int> early = termination->requested()) exitOnSignal(*early);
@@ -106,6 +138,14 @@ void MainApp::onStartupStateChanged(const StartupState& state) {
     if (session_) return;
     session_ = std::make_unique<TrainingServices>(*services_, *ready->deps.settings);
     frame_->showHome(homeServices(), ready->deps.warning, ready->deps.settingsWarning);
+    // A change that cannot be saved is said when it happens, once for a spell of failures.
+    connect(ready->deps.settings, &SettingsStore::saveFailed, frame_,
+            [frame = frame_](const QString& message) {
+              if (frame) {
+                frame->toasts().show(ToastKind::Warning, QStringLiteral("Settings"), message,
+                                     AppFrame::kStartupWarningMs);
+              }
+            });
   } else if (const auto* failed = std::get_if<StartupFailed>(&state)) {
     frame_->showFailure(failed->error);
   }
@@ -164,10 +204,8 @@ void MainApp::exitOnSignal(int signal) {
 QList<ExitStep> MainApp::exitSteps() {
   QList<ExitStep> steps;
   if (TrainingServices* session = session_.get()) {
-    AppDatabase& database = *services_->database;
-    steps.append({QStringLiteral("session save"), kSessionSaveLimitMs, [session, &database] {
-                    return saveRunningSession(*session->contestManager, database,
-                                              session->settingsStore);
+    steps.append({QStringLiteral("session save"), kSessionSaveLimitMs, [session] {
+                    return saveRunningSession(*session->contestManager, session->settingsStore);
                   }});
   }
   std::shared_ptr<MixerAudioEngine> engine = services_->audioEngine;

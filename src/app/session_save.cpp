@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "contest_run/contest_manager.h"
-#include "db/app_database.h"
 #include "settings/settings_store.h"
 
 namespace voxpile {
@@ -29,28 +28,17 @@ struct Latch {
 
 }  // namespace
 
-QCoro::Task<void> saveRunningSession(ContestManager& manager, AppDatabase& database,
-                                     SettingsStore& settings) {
+QCoro::Task<void> saveRunningSession(ContestManager& manager, SettingsStore& settings) {
   if (!manager.isContestRunning()) co_return;
-  // The stop stores the review and, when answers were served, writes the event log; both are
-  // announced on later turns of the event loop, so the listeners are in place before the stop.
-  const bool writesEvents = !manager.recordedAnswers().isEmpty();
+  // The review is published once the event log is complete, the review kept and the run marked
+  // ended; it comes on a later turn of the event loop, so the listener is in place before the stop.
   QObject context;
   const Latch reviewed;
-  const Latch eventsWritten;
   QObject::connect(&manager, &ContestManager::reviewStream, &context,
                    [reviewed](const TrainingRunReview&) { reviewed.open(); });
-  QObject::connect(&database, &AppDatabase::tableChanged, &context,
-                   [eventsWritten](const QString& table) {
-                     if (table == u"event_log_table") eventsWritten.open();
-                   });
-  if (!writesEvents) eventsWritten.open();
-
   manager.stopContest(QStringLiteral("stopped"));
   QFuture<void> review = reviewed.future;
   co_await review;
-  QFuture<void> events = eventsWritten.future;
-  co_await events;
   QCoro::Task<void> flushing = settings.flush();
   co_await std::move(flushing);
 }

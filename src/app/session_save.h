@@ -7,12 +7,10 @@
 
 namespace voxpile {
 
-class AppDatabase;
 class ContestManager;
 class SettingsStore;
 
-// Does nothing when no session runs. All three must outlive the task.
-QCoro::Task<void> saveRunningSession(ContestManager& manager, AppDatabase& database,
-                                     SettingsStore& settings);
+// Does nothing when no session runs. Both must outlive the task.
+QCoro::Task<void> saveRunningSession(ContestManager& manager, SettingsStore& settings);
 
 }  // namespace voxpile

@@ -5,6 +5,8 @@
 #include "logging/app_logger.h"
 #include "logging/boot_trace.h"
 #include "logging/stack_trace.h"
+#include "settings/app_settings.h"
+#include "training/interrupted_sessions.h"
 
 namespace voxpile {
 
@@ -84,6 +86,20 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
   QCoro::Task<void> callsignStep = trace.step<void>(
       QStringLiteral("callsign_loaded"), [&callsigns] { return callsigns.loadCallsigns(); });
   co_await std::move(callsignStep);
+  // Sessions cut short last time get their reviews before any screen reads the history.
+  AppDatabase& database = *services_.database;
+  try {
+    QCoro::Task<void> recovery = trace.step<void>(
+        QStringLiteral("sessions_recovered"), [this, &database, &dxcc]() -> QCoro::Task<void> {
+          AppSettings settings(*settings_);
+          QCoro::Task<QList<TrainingRunReview>> reviewing =
+              reviewInterruptedSessions(database, settings, dxcc);
+          co_await std::move(reviewing);
+        });
+    co_await std::move(recovery);
+  } catch (...) {
+    // Logged by the boot step; the sessions are found again at the next start.
+  }
   co_await std::move(audio);
 
   AppDeps deps{settings_.get(),

@@ -5,6 +5,7 @@
 //   08 db_ready          where the history database lives (may add a warning)
 //   09 dxcc_loaded       the DXCC table (a failure only adds a warning)
 //   10 callsign_loaded   the callsign pool
+//   11 sessions_recovered the reviews of sessions cut short last time (a failure is only logged)
 // The outcome is the app frame's state: ready with the settings store and the warnings, or failed
 // with the error's text after a fatal "startup failed" line.
 #pragma once

@@ -34,6 +34,20 @@ bool poolHasCallsign(const CallsignLoader& loader) {
   return false;
 }
 
+RunTableData runRow(const TrainingRunMetadata& metadata) {
+  RunTableData row;
+  row.runId = metadata.runId();
+  row.contestId = metadata.contestId();
+  row.contestName = metadata.contestName();
+  row.modeId = metadata.modeId();
+  row.difficultyId = metadata.difficultyId();
+  row.questionSeed = metadata.questionSeed();
+  row.audioSeed = metadata.audioSeed();
+  row.appVersion = metadata.appVersion();
+  row.startedAtUtc = metadata.startedAt().toMSecsSinceEpoch();
+  return row;
+}
+
 QVariant optionalText(const std::optional<QString>& text) {
   return text ? QVariant(*text) : QVariant();
 }
@@ -51,6 +65,9 @@ ContestTimer& ContestManager::contestTimer() {
   if (!contestTimer_) {
     contestTimer_ = std::make_unique<ContestTimer>(
         data_.scheduler(), [this] { stopContest(TrainingRunReview::kEndDurationElapsed.toString()); });
+    // The event log goes to the database as the session runs, so a kill loses at most a second.
+    connect(contestTimer_.get(), &ContestTimer::elapseTime, this,
+            [this](qint64) { storePendingEvents(); });
   }
   return *contestTimer_;
 }
@@ -66,6 +83,7 @@ QCoro::Task<void> ContestManager::startContest() {
   const QString runId = runId_;
   data_.contestInputHandler().clear();
   recordedAnswers_.clear();
+  record_.reset();
 
   AppSettings& settings = data_.appSettings();
   const std::optional<QString> replayRunId = settings.pendingReplayRunId();
@@ -117,8 +135,12 @@ QCoro::Task<void> ContestManager::startContest() {
     contestTimer().start(settings.contestDuration());
     publish([this, type = plan.contestType] { emit contestTypeStream(type); });
 
+    record_ = std::make_shared<SessionRecord>();
+    record_->runId = runId;
     startRunningSession(generation, plan, std::move(replay));
+    fireAndForget(storeRun(record_, runRow(plan.metadata)), QStringLiteral("contest.run"));
   } catch (...) {
+    record_.reset();
     abandonStart(std::current_exception());
     throw;
   }
@@ -144,6 +166,11 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
   };
   config.stop = [self, generation](const QString& reason) {
     if (self && self->generation_ == generation) self->stopContest(reason);
+  };
+  config.contactNotStored = [self, record = record_](const QsoTableData& row) {
+    if (!self) return;
+    self->noteStorageFailure(*record);
+    self->publish([self, row] { emit self->unstoredContactStream(row); });
   };
   running_ = sessionFactory_(data_, contestTimer(), std::move(config));
 }
@@ -175,11 +202,12 @@ void ContestManager::stopContest(const QString& reason) {
   lifecycle_ = Lifecycle::Idle;
   publish([this] { emit isContestRunningStream(false); });
 
-  if (metadata_ && contestType_) {
-    fireAndForget(saveReview(*metadata_, contestType_, reason), QStringLiteral("contest.review"));
-    fireAndForget(persistEventLog(metadata_->runId()), QStringLiteral("contest.events"));
+  if (metadata_ && contestType_ && record_) {
+    fireAndForget(finishSession(record_, takeUnstoredEvents(), *metadata_, contestType_, reason),
+                  QStringLiteral("contest.review"));
   }
   recordedAnswers_.clear();
+  record_.reset();
 }
 
 }  // namespace voxpile

@@ -1,6 +1,7 @@
 // The owner of the training sessions: starts a session when RUN is pressed, stops it on STOP, when
-// its time is up or when no station is left, and keeps its record: every answer served (the event
-// log of the run, written at the stop) and the review of the session.
+// its time is up or when no station is left, and keeps its record: the session's row, every answer
+// served (the event log of the run, written as the session goes, at least once a second, and
+// completed at the stop) and the review of the session. A session cut short keeps what was written.
 //
 // The four streams below are delivered on a later turn of the event loop, in publication order,
 // whatever the connection.
@@ -17,6 +18,7 @@
 
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/contest_running_manager.h"
+#include "db/table_rows.h"
 #include "training/training_run_event.h"
 #include "training/training_run_metadata.h"
 #include "training/training_run_review.h"
@@ -78,17 +80,40 @@ class ContestManager : public QObject {
   void contestRunIdStream(const QString& runId);
   void isContestRunningStream(bool running);
   void contestTypeStream(std::shared_ptr<const voxpile::ContestType> contestType);
-  void reviewStream(const voxpile::TrainingRunReview& review);
+  // The review of a session that ended, once it is in the history and the session's record is
+  // written; `recordStored` is false when part of that record (its row, a contact, its event log)
+  // could not be stored, so that the session cannot be replayed as it ran.
+  void reviewStream(const voxpile::TrainingRunReview& review, bool recordStored);
+  // The first failure of a session to store part of its record; at most once per session.
+  void storageFailedStream(const QString& runId);
+  // A contact of the running session that the log could not store, as the operator logged it.
+  void unstoredContactStream(const voxpile::QsoTableData& row);
 
  private:
   QCoro::Task<QList<TrainingRunEvent>> loadEvents(QString replayRunId);
   void startRunningSession(quint64 generation, const ContestStartPlan& plan,
                            std::unique_ptr<AnswerSource> replaySource);
   void abandonStart(std::exception_ptr error);
+  // What has been stored of one session's record; shared with the writes still under way after
+  // the session ended.
+  struct SessionRecord {
+    QString runId;
+    qsizetype storedAnswerCount = 0;
+    bool incomplete = false;
+  };
   void recordAnswer(const ContestAnswer& answer);
-  QCoro::Task<void> persistEventLog(QString runId);
-  QCoro::Task<void> saveReview(TrainingRunMetadata metadata,
-                               std::shared_ptr<const ContestType> contestType, QString reason);
+  // The event-log rows of the answers not yet handed to the database, marked as handed.
+  QList<EventLogTableData> takeUnstoredEvents();
+  // Writes the answers served since the last write; called every second of a session.
+  void storePendingEvents();
+  QCoro::Task<void> storeRun(std::shared_ptr<SessionRecord> record, RunTableData row);
+  QCoro::Task<void> storeEvents(std::shared_ptr<SessionRecord> record,
+                                QList<EventLogTableData> rows);
+  void noteStorageFailure(SessionRecord& record);
+  // Completes the event log, stores the review, marks the run ended and publishes the review.
+  QCoro::Task<void> finishSession(std::shared_ptr<SessionRecord> record,
+                                  QList<EventLogTableData> lastEvents, TrainingRunMetadata metadata,
+                                  std::shared_ptr<const ContestType> contestType, QString reason);
   // Delivers `emitter` on a later turn of the event loop.
   template <typename Fn>
   void publish(Fn emitter) {
@@ -105,6 +130,7 @@ class ContestManager : public QObject {
   std::optional<TrainingRunMetadata> metadata_;
   std::shared_ptr<const ContestType> contestType_;
   QList<TrainingRunEvent> recordedAnswers_;
+  std::shared_ptr<SessionRecord> record_;
   QString answerSourceLabel_ = kLiveSource.toString();
   SessionFactory sessionFactory_ = &ContestRunningManager::start;
 };

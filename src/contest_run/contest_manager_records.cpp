@@ -14,6 +14,7 @@
 #include "settings/app_settings.h"
 #include "training/contest_answer.h"
 #include "training/qso_rate.h"
+#include "common/fire_and_forget.h"
 #include "training/session_history.h"
 
 namespace voxpile {
@@ -52,34 +53,77 @@ void ContestManager::recordAnswer(const ContestAnswer& answer) {
   recordedAnswers_.append(TrainingRunEvent::fromAnswer(elapsedMs, answer));
 }
 
-QCoro::Task<void> ContestManager::persistEventLog(QString runId) {
-  if (recordedAnswers_.isEmpty()) co_return;
-  // Taken before the first wait: the list is cleared as soon as this task is under way.
+QList<EventLogTableData> ContestManager::takeUnstoredEvents() {
   QList<EventLogTableData> rows;
-  rows.reserve(recordedAnswers_.size());
-  for (const TrainingRunEvent& event : recordedAnswers_) {
+  if (!record_) return rows;
+  for (qsizetype i = record_->storedAnswerCount; i < recordedAnswers_.size(); ++i) {
+    const TrainingRunEvent& event = recordedAnswers_[i];
     EventLogTableData row;
-    row.runId = runId;
+    row.runId = record_->runId;
     row.elapsedMs = event.elapsedMs();
     row.eventType = event.type();
     row.payload = event.encode();
     rows.append(row);
   }
+  record_->storedAnswerCount = recordedAnswers_.size();
+  return rows;
+}
+
+void ContestManager::storePendingEvents() {
+  if (lifecycle_ != Lifecycle::Running || !record_) return;
+  QList<EventLogTableData> rows = takeUnstoredEvents();
+  if (rows.isEmpty()) return;
+  fireAndForget(storeEvents(record_, std::move(rows)), QStringLiteral("contest.events"));
+}
+
+QCoro::Task<void> ContestManager::storeRun(std::shared_ptr<SessionRecord> record, RunTableData row) {
+  const QPointer<ContestManager> self(this);
+  try {
+    QCoro::Task<void> writing = data_.appDatabase().insertRun(std::move(row));
+    co_await std::move(writing);
+  } catch (...) {
+    const ErrorInfo info = describeException(std::current_exception());
+    log().error(u"failed to store the session's record", kCategory,
+                {{QStringLiteral("runId"), record->runId}}, info.text, info.stackTrace);
+    if (self) noteStorageFailure(*record);
+  }
+}
+
+QCoro::Task<void> ContestManager::storeEvents(std::shared_ptr<SessionRecord> record,
+                                              QList<EventLogTableData> rows) {
+  if (rows.isEmpty()) co_return;
+  const QPointer<ContestManager> self(this);
   try {
     QCoro::Task<void> writing = data_.appDatabase().insertEvents(std::move(rows));
     co_await std::move(writing);
   } catch (...) {
     const ErrorInfo info = describeException(std::current_exception());
     log().error(u"failed to persist training event log", kCategory,
-                {{QStringLiteral("runId"), runId}}, info.text, info.stackTrace);
+                {{QStringLiteral("runId"), record->runId}}, info.text, info.stackTrace);
+    if (self) noteStorageFailure(*record);
   }
 }
 
-QCoro::Task<void> ContestManager::saveReview(TrainingRunMetadata metadata,
-                                             std::shared_ptr<const ContestType> contestType,
-                                             QString reason) {
+void ContestManager::noteStorageFailure(SessionRecord& record) {
+  if (record.incomplete) return;
+  record.incomplete = true;
+  log().warn(u"The session's record is incomplete: a write to the database failed", kCategory,
+             {{QStringLiteral("runId"), record.runId}});
+  publish([this, runId = record.runId] { emit storageFailedStream(runId); });
+}
+
+QCoro::Task<void> ContestManager::finishSession(std::shared_ptr<SessionRecord> record,
+                                                QList<EventLogTableData> lastEvents,
+                                                TrainingRunMetadata metadata,
+                                                std::shared_ptr<const ContestType> contestType,
+                                                QString reason) {
   const QPointer<ContestManager> self(this);
-  QCoro::Task<QList<QsoTableData>> reading = data_.appDatabase().qsosOfRun(metadata.runId());
+  AppDatabase& database = data_.appDatabase();
+  // The database runs its writes in order: once this one is done, so are the earlier batches.
+  QCoro::Task<void> storing = storeEvents(record, std::move(lastEvents));
+  co_await std::move(storing);
+  if (!self) co_return;
+  QCoro::Task<QList<QsoTableData>> reading = database.qsosOfRun(metadata.runId());
   const QList<QsoTableData> qsos = co_await std::move(reading);
   if (!self) co_return;
   const qint64 score = contestType->scoreCalculator().calculateScore(qsos).score();
@@ -89,7 +133,20 @@ QCoro::Task<void> ContestManager::saveReview(TrainingRunMetadata metadata,
   QCoro::Task<void> flushing = data_.appSettings().flush();
   co_await std::move(flushing);
   if (!self) co_return;
-  publish([this, review] { emit reviewStream(review); });
+  // Marked ended only once its review is kept, so that a session cut short in between is
+  // still found at the next start (which then sees its review and only marks it ended).
+  try {
+    QCoro::Task<bool> finishing =
+        database.finishRun(metadata.runId(), review.endedAt().toMSecsSinceEpoch(), reason);
+    co_await std::move(finishing);
+  } catch (...) {
+    const ErrorInfo info = describeException(std::current_exception());
+    log().error(u"failed to mark the session as ended", kCategory,
+                {{QStringLiteral("runId"), metadata.runId()}}, info.text, info.stackTrace);
+  }
+  if (!self) co_return;
+  const bool recordStored = !record->incomplete;
+  publish([this, review, recordStored] { emit reviewStream(review, recordStored); });
 }
 
 QCoro::Task<QList<qint64>> ContestManager::recentCurrentRunQsoTimes() {

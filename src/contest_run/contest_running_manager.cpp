@@ -100,7 +100,7 @@ std::shared_ptr<ContestStateChangeHandler> ContestRunningManager::contestStateCh
     if (!stateMachine_) throw std::logic_error("ContestRunningManager: no state machine yet");
     contestStateChangeHandler_ = std::make_shared<ContestStateChangeHandler>(
         config_.runId, timer_, config_.contestType, data_, stateMachine_,
-        scoreManager(), answerGenerator(), config_.stop);
+        scoreManager(), answerGenerator(), config_.stop, config_.contactNotStored);
   }
   return contestStateChangeHandler_;
 }

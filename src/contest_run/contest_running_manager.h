@@ -9,6 +9,7 @@
 
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
+#include "db/table_rows.h"
 #include "training/answer_source.h"
 #include "training/training_difficulty.h"
 #include "training/training_mode.h"
@@ -28,6 +29,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
  public:
   using AnswerRecorder = std::function<void(const ContestAnswer&)>;
   using StopCallback = std::function<void(const QString& reason)>;
+  using UnstoredContactCallback = std::function<void(const QsoTableData& row)>;
 
   struct Config {
     QString runId;
@@ -41,6 +43,8 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
     AnswerRecorder recordAnswer;
     // Ends the session with a reason.
     StopCallback stop;
+    // Told of every contact the log could not store.
+    UnstoredContactCallback contactNotStored;
   };
 
   // Builds and starts a session: the audio loader gets its random streams, the first station is

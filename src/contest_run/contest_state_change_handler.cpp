@@ -43,7 +43,8 @@ ContestStateChangeHandler::ContestStateChangeHandler(
     QString runId, const ContestTimer& timer, std::shared_ptr<const ContestType> contestType,
     const ContestDataManager& data,
     std::shared_ptr<SingleCallStateMachine> stateMachine, std::shared_ptr<ScoreManager> scoreManager,
-    std::shared_ptr<AnswerSource> answerSource, StopCallback stop)
+    std::shared_ptr<AnswerSource> answerSource, StopCallback stop,
+    UnstoredContactCallback contactNotStored)
     : runId_(std::move(runId)),
       timer_(timer),
       contestType_(std::move(contestType)),
@@ -52,6 +53,7 @@ ContestStateChangeHandler::ContestStateChangeHandler(
       scoreManager_(std::move(scoreManager)),
       answerSource_(std::move(answerSource)),
       stop_(std::move(stop)),
+      contactNotStored_(std::move(contactNotStored)),
       stationCallsign_(data.appSettings().stationCallsign()),
       audio_(data, contestType_, stationCallsign_, disposed_) {}
 
@@ -190,8 +192,17 @@ QCoro::Task<void> ContestStateChangeHandler::logQso(QString correctCall, QString
   row.utcInSeconds = timer_.elapsedSeconds();
   AppDatabase& database = data_.appDatabase();
   QCoro::Task<std::optional<QsoTableData>> inserting = database.insertQso(row);
-  const std::optional<QsoTableData> stored = co_await std::move(inserting);
+  std::optional<QsoTableData> stored;
+  std::exception_ptr failure;
+  try {
+    stored = co_await std::move(inserting);
+  } catch (...) {
+    failure = std::current_exception();
+  }
   if (!stored) {
+    // The operator hears the usual thank-you either way; the log says the contact is missing.
+    if (contactNotStored_) contactNotStored_(row);
+    if (failure) std::rethrow_exception(failure);
     log().warn(u"QSO was not inserted", kStateCategory);
     co_return;
   }

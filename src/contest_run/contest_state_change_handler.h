@@ -12,6 +12,7 @@
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/contest_state_audio.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
+#include "db/table_rows.h"
 #include "training/training_difficulty.h"
 
 namespace voxpile {
@@ -24,6 +25,7 @@ class ScoreManager;
 class ContestStateChangeHandler : public std::enable_shared_from_this<ContestStateChangeHandler> {
  public:
   using StopCallback = std::function<void(const QString& reason)>;
+  using UnstoredContactCallback = std::function<void(const QsoTableData& row)>;
 
   static constexpr qint64 kRetryMs = 10'000;
   static constexpr qint64 kReportVerdictDelayMs = 500;
@@ -35,7 +37,8 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
                             const ContestDataManager& data,
                             std::shared_ptr<SingleCallStateMachine> stateMachine,
                             std::shared_ptr<ScoreManager> scoreManager,
-                            std::shared_ptr<AnswerSource> answerSource, StopCallback stop);
+                            std::shared_ptr<AnswerSource> answerSource, StopCallback stop,
+                            UnstoredContactCallback contactNotStored = {});
   ~ContestStateChangeHandler();
 
   // The machine arrived in `state` by way of `event` (none for the first state). Not awaited by
@@ -64,6 +67,7 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
   std::shared_ptr<ScoreManager> scoreManager_;
   std::shared_ptr<AnswerSource> answerSource_;
   StopCallback stop_;
+  UnstoredContactCallback contactNotStored_;
   QString stationCallsign_;
   bool disposed_ = false;
   ContestStateAudio audio_;

@@ -20,8 +20,9 @@ constexpr QStringView kCategory = u"db";
 const QString kQsoTable = QStringLiteral("qso_table");
 const QString kEventLogTable = QStringLiteral("event_log_table");
 const QString kPrefixTable = QStringLiteral("prefix_table");
+const QString kRunTable = QStringLiteral("run_table");
 
-// The version-5 tables. IF NOT EXISTS keeps creation safe on a file that has some tables already.
+// The version-6 tables. IF NOT EXISTS keeps creation safe on a file that has some tables already.
 const QString kCreateQsoTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS qso_table ("
     "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
@@ -48,6 +49,21 @@ const QString kCreatePrefixTable = QStringLiteral(
     "continent TEXT NOT NULL, "
     "cqz INTEGER, "
     "ituz INTEGER)");
+// One row per session, written when it starts; the end columns stay NULL until it has ended
+// properly, so a session cut short (a kill, a power cut) is told from one that ended.
+const QString kCreateRunTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS run_table ("
+    "run_id TEXT NOT NULL PRIMARY KEY, "
+    "contest_id TEXT NOT NULL, "
+    "contest_name TEXT NOT NULL, "
+    "mode_id TEXT NOT NULL, "
+    "difficulty_id TEXT NOT NULL, "
+    "question_seed INTEGER NOT NULL, "
+    "audio_seed INTEGER NOT NULL, "
+    "app_version TEXT NOT NULL, "
+    "started_at_utc INTEGER NOT NULL, "
+    "ended_at_utc INTEGER, "
+    "end_reason TEXT)");
 // Indexes are not part of the versioned schema: they are (re)made on every open.
 const QString kCreateIndexes = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS qso_table_run_id_idx ON qso_table (run_id);"
@@ -59,6 +75,9 @@ const QString kQsoColumns = QStringLiteral(
 const QString kEventColumns =
     QStringLiteral("id, run_id, elapsed_ms, event_type, payload, created_at_utc");
 const QString kPrefixColumns = QStringLiteral("id, call, dxcc_id, continent, cqz, ituz");
+const QString kRunColumns = QStringLiteral(
+    "run_id, contest_id, contest_name, mode_id, difficulty_id, question_seed, audio_seed, "
+    "app_version, started_at_utc, ended_at_utc, end_reason");
 
 void setUserVersion(Connection& connection, int version) {
   // PRAGMA takes no parameters; the value is our own integer constant.
@@ -79,6 +98,7 @@ int createOrUpgrade(Connection& connection) {
     connection.exec(kCreateQsoTable);
     connection.exec(kCreateEventLogTable);
     connection.exec(kCreatePrefixTable);
+    connection.exec(kCreateRunTable);
   } else {
     if (from < 2) connection.exec(kCreateEventLogTable);
     if (from < 3) {
@@ -89,6 +109,8 @@ int createOrUpgrade(Connection& connection) {
     // Versions 4 and 5 changed the prefix data; the DXCC manager reloads it into an empty table.
     if (from < 4) connection.exec(QStringLiteral("DELETE FROM prefix_table"));
     if (from < 5) connection.exec(QStringLiteral("DELETE FROM prefix_table"));
+    // Sessions from before version 6 have no row: they are taken as ended.
+    if (from < 6) connection.exec(kCreateRunTable);
   }
   setUserVersion(connection, AppDatabase::kSchemaVersion);
   transaction.commit();
@@ -116,6 +138,22 @@ EventLogTableData readEvent(const Statement& statement) {
   row.eventType = statement.columnText(3);
   row.payload = statement.columnText(4);
   row.createdAtUtc = statement.columnInt64(5);
+  return row;
+}
+
+RunTableData readRun(const Statement& statement) {
+  RunTableData row;
+  row.runId = statement.columnText(0);
+  row.contestId = statement.columnText(1);
+  row.contestName = statement.columnText(2);
+  row.modeId = statement.columnText(3);
+  row.difficultyId = statement.columnText(4);
+  row.questionSeed = statement.columnInt64(5);
+  row.audioSeed = statement.columnInt64(6);
+  row.appVersion = statement.columnText(7);
+  row.startedAtUtc = statement.columnInt64(8);
+  if (!statement.columnIsNull(9)) row.endedAtUtc = statement.columnInt64(9);
+  if (!statement.columnIsNull(10)) row.endReason = statement.columnText(10);
   return row;
 }
 
@@ -302,6 +340,74 @@ QCoro::Task<QList<EventLogTableData>> AppDatabase::eventsOfRun(QString runId) {
     while (statement.step()) rows.append(readEvent(statement));
     return rows;
   });
+}
+
+QCoro::Task<void> AppDatabase::insertRun(RunTableData row) {
+  QCoro::Task<void> task = onWorker<void>([row = std::move(row)](Connection& connection) {
+    Statement statement = connection.prepare(QStringLiteral("INSERT INTO run_table (") +
+                                             kRunColumns +
+                                             QStringLiteral(") VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
+                                                            "?7, ?8, ?9, ?10, ?11)"));
+    statement.bind(1, row.runId)
+        .bind(2, row.contestId)
+        .bind(3, row.contestName)
+        .bind(4, row.modeId)
+        .bind(5, row.difficultyId)
+        .bind(6, row.questionSeed)
+        .bind(7, row.audioSeed)
+        .bind(8, row.appVersion)
+        .bind(9, row.startedAtUtc);
+    if (row.endedAtUtc) {
+      statement.bind(10, *row.endedAtUtc);
+    } else {
+      statement.bindNull(10);
+    }
+    if (row.endReason) {
+      statement.bind(11, *row.endReason);
+    } else {
+      statement.bindNull(11);
+    }
+    statement.run();
+  });
+  co_await std::move(task);
+  announce(kRunTable);
+}
+
+QCoro::Task<bool> AppDatabase::finishRun(QString runId, qint64 endedAtUtc, QString endReason) {
+  QCoro::Task<bool> task = onWorker<bool>([runId, endedAtUtc, endReason](Connection& connection) {
+    Statement statement = connection.prepare(
+        QStringLiteral("UPDATE run_table SET ended_at_utc = ?2, end_reason = ?3 "
+                       "WHERE run_id = ?1 AND ended_at_utc IS NULL RETURNING run_id"));
+    statement.bind(1, runId).bind(2, endedAtUtc).bind(3, endReason);
+    const bool updated = statement.step();
+    statement.run();
+    return updated;
+  });
+  const bool updated = co_await std::move(task);
+  if (updated) announce(kRunTable);
+  co_return updated;
+}
+
+QCoro::Task<QList<RunTableData>> AppDatabase::unfinishedRuns() {
+  return onWorker<QList<RunTableData>>([](Connection& connection) {
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT ") + kRunColumns +
+        QStringLiteral(" FROM run_table WHERE ended_at_utc IS NULL ORDER BY started_at_utc"));
+    QList<RunTableData> rows;
+    while (statement.step()) rows.append(readRun(statement));
+    return rows;
+  });
+}
+
+QCoro::Task<std::optional<RunTableData>> AppDatabase::runById(QString runId) {
+  return onWorker<std::optional<RunTableData>>(
+      [runId](Connection& connection) -> std::optional<RunTableData> {
+        Statement statement = connection.prepare(QStringLiteral("SELECT ") + kRunColumns +
+                                                 QStringLiteral(" FROM run_table WHERE run_id = ?1"));
+        statement.bind(1, runId);
+        if (!statement.step()) return std::nullopt;
+        return readRun(statement);
+      });
 }
 
 QCoro::Task<QList<PrefixTableData>> AppDatabase::allPrefixRows() {

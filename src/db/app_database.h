@@ -1,4 +1,5 @@
-// The application database: contacts (QSOs), the event log of each run and the DXCC prefix table,
+// The application database: contacts (QSOs), the sessions (runs) with the event log of each, and
+// the DXCC prefix table,
 // stored in one SQLite file (or in memory when no data folder is writable).
 //
 // One AppDatabase exists per program run. Its single connection lives on a dedicated worker thread
@@ -36,7 +37,7 @@ class AppDatabase : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kSchemaVersion = 5;
+  static constexpr int kSchemaVersion = 6;
 
   using Locate = std::function<QCoro::Task<DatabaseBootstrap>()>;
 
@@ -66,6 +67,15 @@ class AppDatabase : public QObject {
   // The run's rows in id order.
   QCoro::Task<QList<EventLogTableData>> eventsOfRun(QString runId);
 
+  // --- run_table ---
+  // Stores the row of a session that starts; throws DatabaseError when the run id is stored already.
+  QCoro::Task<void> insertRun(RunTableData row);
+  // Marks the run as ended; true when a run that had not ended was found.
+  QCoro::Task<bool> finishRun(QString runId, qint64 endedAtUtc, QString endReason);
+  // The runs that started but never ended, oldest first.
+  QCoro::Task<QList<RunTableData>> unfinishedRuns();
+  QCoro::Task<std::optional<RunTableData>> runById(QString runId);
+
   // --- prefix_table ---
   QCoro::Task<QList<PrefixTableData>> allPrefixRows();
   // Replaces the whole table by `rows` (ids are ignored, fresh ids are given) in one transaction.
@@ -85,7 +95,7 @@ class AppDatabase : public QObject {
 
  signals:
   // Emitted on the event loop after a write to `table` ("qso_table", "event_log_table",
-  // "prefix_table").
+  // "prefix_table", "run_table").
   void tableChanged(const QString& table);
 
  private:

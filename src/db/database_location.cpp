@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QThreadPool>
 #include <filesystem>
 #include <system_error>
@@ -205,6 +207,20 @@ LogFields describeDirectory(const QString& path) {
   return fields;
 }
 
+namespace {
+
+QString fullDiskLine(const QString& dir) {
+  return QStringLiteral("The disk of the data folder %1 is full; history is not stored there.")
+      .arg(QDir::toNativeSeparators(dir));
+}
+
+}  // namespace
+
+qint64 freeBytes(const QString& folder) {
+  const QStorageInfo storage(folder);
+  return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
 std::optional<QString> documentsPath() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (documents.isEmpty()) return std::nullopt;
@@ -239,10 +255,12 @@ QCoro::Task<std::optional<QString>> setAsideUnusableDatabase(QString path) {
   co_return result.keptAs;
 }
 
-DatabaseLocator::DatabaseLocator() : DatabaseLocator(&appDataRoots, &documentsPath) {}
+DatabaseLocator::DatabaseLocator() : DatabaseLocator(&appDataRoots, &documentsPath, &freeBytes) {}
 
-DatabaseLocator::DatabaseLocator(Roots roots, Documents documents)
-    : roots_(std::move(roots)), documents_(std::move(documents)) {}
+DatabaseLocator::DatabaseLocator(Roots roots, Documents documents, FreeSpace freeSpace)
+    : roots_(std::move(roots)),
+      documents_(std::move(documents)),
+      freeSpace_(std::move(freeSpace)) {}
 
 DatabaseLocator::~DatabaseLocator() = default;
 
@@ -258,11 +276,21 @@ QCoro::Task<DatabaseBootstrap> DatabaseLocator::ensureDatabaseReady() {
 QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
   QCoro::Task<QStringList> rootsTask = roots_();
   const QStringList roots = co_await std::move(rootsTask);
+  // The folders passed over because their disk is full, for the warning.
+  QStringList full;
   for (int i = 0; i < roots.size(); ++i) {
     const QString dir = roots.at(i) + QStringLiteral("/db");
     QCoro::Task<std::optional<WritableDirectory>> prepared = prepareDirectory(dir);
     if (!co_await std::move(prepared)) {
       log().warn(u"database directory unavailable", kCategory, describeDirectory(dir));
+      continue;
+    }
+    QCoro::Task<qint64> measuring = offLoop([this, dir] { return freeSpace_(dir); });
+    const qint64 free = co_await std::move(measuring);
+    if (free >= 0 && free < kMinimumFreeBytes) {
+      log().warn(u"database directory is on a full disk", kCategory,
+                 {{QStringLiteral("path"), dir}, {QStringLiteral("bytes_free"), free}});
+      full.append(dir);
       continue;
     }
     const QString path = dir + QLatin1Char('/') + kDatabaseFileName;
@@ -290,6 +318,7 @@ QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
     }
 
     QStringList lines;
+    for (const QString& fullDir : full) lines.append(fullDiskLine(fullDir));
     if (i > 0) lines.append(QStringLiteral("History is stored in a fallback folder: ") + dir);
     if (migration.error) {
       lines.append(QStringLiteral("Could not migrate the existing history: ") + *migration.error);
@@ -311,9 +340,11 @@ QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
   }
   log().error(u"no writable database directory, using an in-memory database", kCategory,
               {{QStringLiteral("roots"), roots}});
-  co_return DatabaseBootstrap{
-      std::nullopt, std::nullopt, -1, std::nullopt,
-      QStringLiteral("History is unavailable: no writable data folder was found.")};
+  QStringList lines;
+  for (const QString& fullDir : full) lines.append(fullDiskLine(fullDir));
+  lines.append(QStringLiteral("History is unavailable: no writable data folder was found."));
+  co_return DatabaseBootstrap{std::nullopt, std::nullopt, -1, std::nullopt,
+                              lines.join(QLatin1Char('\n'))};
 }
 
 QCoro::Task<DatabaseBootstrap> ensureDatabaseReady() {

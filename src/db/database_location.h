@@ -63,6 +63,9 @@ QCoro::Task<std::optional<WritableDirectory>> prepareDirectory(QString path);
 LogFields describeDirectory(const QString& path);
 // "file", "directory", "link", "notFound" (missing or another kind) or "error".
 QString typeOf(const QString& path, bool followLinks);
+// The bytes available to this process on the file system of `folder` (QStorageInfo); negative
+// when unknown.
+qint64 freeBytes(const QString& folder);
 // The user's documents folder, where older versions kept the database.
 std::optional<QString> documentsPath();
 // Copies <documents>/voxpile/db/voxpile_database.sqlite (and its -wal/-shm) to `path` unless a file
@@ -75,14 +78,20 @@ QCoro::Task<std::optional<QString>> setAsideUnusableDatabase(QString path);
 
 // Locates the database once: every call returns the result of the first, and callers arriving
 // while it runs wait for the same result.
+// A folder with less free space than kMinimumFreeBytes is passed over as full: the database there
+// would open, then fail every write.
 class DatabaseLocator {
  public:
   using Roots = std::function<QCoro::Task<QStringList>()>;
   using Documents = std::function<std::optional<QString>()>;
+  // The bytes free to this process on the file system of a folder; negative when unknown.
+  using FreeSpace = std::function<qint64(const QString& folder)>;
 
-  // The program's locator: appDataRoots() and documentsPath().
+  static constexpr qint64 kMinimumFreeBytes = 1024 * 1024;
+
+  // The program's locator: appDataRoots(), documentsPath() and freeBytes().
   DatabaseLocator();
-  DatabaseLocator(Roots roots, Documents documents);
+  DatabaseLocator(Roots roots, Documents documents, FreeSpace freeSpace = &freeBytes);
   ~DatabaseLocator();
   DatabaseLocator(const DatabaseLocator&) = delete;
   DatabaseLocator& operator=(const DatabaseLocator&) = delete;
@@ -97,6 +106,7 @@ class DatabaseLocator {
 
   Roots roots_;
   Documents documents_;
+  FreeSpace freeSpace_;
   RunOnce<DatabaseBootstrap> preparation_;
 };
 

@@ -43,6 +43,25 @@ struct EventLogTableData {
   bool operator==(const EventLogTableData&) const = default;
 };
 
+// One training session: what it was started with, and how it ended. Instants are milliseconds
+// since the epoch; the end is absent while the session runs, and stays absent when it was cut
+// short before it could end.
+struct RunTableData {
+  QString runId;
+  QString contestId;
+  QString contestName;
+  QString modeId;
+  QString difficultyId;
+  qint64 questionSeed = 0;
+  qint64 audioSeed = 0;
+  QString appVersion;
+  qint64 startedAtUtc = 0;
+  std::optional<qint64> endedAtUtc;
+  std::optional<QString> endReason;
+
+  bool operator==(const RunTableData&) const = default;
+};
+
 // One row of the DXCC prefix table: a call prefix and the entity it belongs to.
 struct PrefixTableData {
   qint64 id = 0;

@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
@@ -12,6 +14,23 @@ namespace voxpile {
 namespace {
 
 constexpr QStringView kCategory = u"settings";
+
+// Whether a file can be made in the folder of `filePath` (made first if missing): the error's
+// text when not. A read-only folder or file system would only show at the first save otherwise.
+std::optional<QString> writeProbe(const QString& filePath) {
+  const QString folder = QFileInfo(filePath).absolutePath();
+  if (!QDir().mkpath(folder)) return QStringLiteral("the folder cannot be made");
+  QTemporaryFile probe(folder + QStringLiteral("/.write-probe-XXXXXX"));
+  if (!probe.open()) return probe.errorString();
+  if (probe.write("ok", 2) != 2 || !probe.flush()) return probe.errorString();
+  return std::nullopt;
+}
+
+QString unwritableText(const QString& filePath) {
+  return QStringLiteral("Settings cannot be saved: the folder %1 cannot be written. Changes are "
+                        "kept only until the program ends.")
+      .arg(QDir::toNativeSeparators(QFileInfo(filePath).absolutePath()));
+}
 
 }  // namespace
 
@@ -89,6 +108,16 @@ QCoro::Task<void> SettingsStore::load() {
       }
       break;
     }
+  }
+
+  QFuture<std::optional<QString>> probing = QtConcurrent::run([path] { return writeProbe(path); });
+  const std::optional<QString> unwritable = co_await probing;
+  if (unwritable) {
+    log().warn(u"settings folder cannot be written, changes are kept in memory only", kCategory,
+               {{QStringLiteral("path"), path}, {QStringLiteral("error"), *unwritable}});
+    const QString text = unwritableText(path);
+    loadWarning_ = loadWarning_ ? *loadWarning_ + QLatin1Char('\n') + text : text;
+    writeFailing_ = true;
   }
 
   // A change made before the file was read is newer than the file.
@@ -190,7 +219,13 @@ void SettingsStore::finishWrite(const std::optional<QString>& error) {
   if (error) {
     log().warn(u"could not save settings, changes kept in memory", kCategory,
                {{QStringLiteral("path"), filePath_}, {QStringLiteral("error"), *error}});
+    // Said once for a spell of failures (or not again when the start said it already).
+    if (!writeFailing_) {
+      writeFailing_ = true;
+      emit saveFailed(unwritableText(filePath_));
+    }
   } else {
+    writeFailing_ = false;
     savedRevision_ = writingRevision_;
     ++writeCount_;
     log().debug(u"settings saved", kCategory);

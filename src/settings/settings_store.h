@@ -61,7 +61,7 @@ class SettingsStore : public QObject {
   // in the file.
   QCoro::Task<void> load();
   // After load(): what to tell the operator when the file could not be used (it is named, and
-  // where it was kept), or nothing when it was read or there was none.
+  // where it was kept) or its folder cannot be written, or nothing when all is well.
   const std::optional<QString>& loadWarning() const { return loadWarning_; }
 
   bool contains(const QString& key) const { return values_.contains(key); }
@@ -90,6 +90,9 @@ class SettingsStore : public QObject {
  signals:
   // `key` was set or removed; the new value is readable already.
   void changed(const QString& key);
+  // A write failed: `message` tells the operator that changes are kept in memory only. Emitted
+  // at the first failure after a successful write, or after a load whose folder was writable.
+  void saveFailed(const QString& message);
 
  private:
   template <typename T>
@@ -119,6 +122,8 @@ class SettingsStore : public QObject {
   // a completion that arrives after the store is gone is dropped.
   QObject context_;
   std::optional<QString> loadWarning_;
+  // Writes fail (or the load found the folder unwritable) and the operator has been told.
+  bool writeFailing_ = false;
 };
 
 }  // namespace voxpile

@@ -26,6 +26,9 @@ class TrainingRunReview {
   static constexpr QStringView kEndDurationElapsed = u"duration_elapsed";
   static constexpr QStringView kEndReplayCompleted = u"replay_completed";
   static constexpr QStringView kEndCallsignPoolExhausted = u"callsign_pool_exhausted";
+  // Cut short (a kill, a power cut, the display gone): reviewed at the next start from what was
+  // stored.
+  static constexpr QStringView kEndInterrupted = u"interrupted";
 
   struct Fields {
     TrainingRunMetadata metadata;

@@ -122,7 +122,7 @@ TEST_F(MainAppTest, ANormalStartLogsBootStepsOneToTenThenApplicationReadyAndShow
   const QStringList names = {u"log_ready"_s,        u"platform"_s,    u"runtime_env_probe"_s,
                              u"storage_probe"_s,    u"soloud_init"_s, u"prefs_ready"_s,
                              u"worker_pool_init"_s, u"db_ready"_s,    u"dxcc_loaded"_s,
-                             u"callsign_loaded"_s};
+                             u"callsign_loaded"_s,  u"sessions_recovered"_s};
   qsizetype previousStart = -1;
   for (int i = 0; i < names.size(); ++i) {
     const QString label = u"BOOT %1 %2"_s.arg(i + 1, 2, 10, QLatin1Char('0')).arg(names[i]);
@@ -132,7 +132,7 @@ TEST_F(MainAppTest, ANormalStartLogsBootStepsOneToTenThenApplicationReadyAndShow
     previousStart = start;
   }
   const qsizetype ready = messages.indexOf(u"application ready"_s);
-  EXPECT_GT(ready, messages.indexOf(u"BOOT 10 callsign_loaded ok"_s));
+  EXPECT_GT(ready, messages.indexOf(u"BOOT 11 sessions_recovered ok"_s));
   EXPECT_GT(ready, messages.indexOf(u"BOOT 05 soloud_init ok"_s));
   EXPECT_TRUE(messages.contains(u"SoLoud initialized"_s));
 

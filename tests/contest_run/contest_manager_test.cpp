@@ -31,7 +31,12 @@ class ContestManagerTest : public ::testing::Test {
     QObject::connect(&manager, &ContestManager::contestRunIdStream,
                      [this](const QString& id) { runIds.append(id); });
     QObject::connect(&manager, &ContestManager::reviewStream,
-                     [this](const TrainingRunReview& review) { reviews.append(review); });
+                     [this](const TrainingRunReview& review, bool stored) {
+                       reviews.append(review);
+                       recordsStored.append(stored);
+                     });
+    QObject::connect(&manager, &ContestManager::storageFailedStream,
+                     [this](const QString& runId) { storageFailures.append(runId); });
   }
   ~ContestManagerTest() override { manager.stopContest(); }
 
@@ -64,6 +69,8 @@ class ContestManagerTest : public ::testing::Test {
   QList<bool> runningStream;
   QStringList runIds;
   QList<TrainingRunReview> reviews;
+  QList<bool> recordsStored;
+  QStringList storageFailures;
 };
 
 TEST_F(ContestManagerTest, StopByStopWritesTheReviewAndTheEventLog) {
@@ -96,6 +103,61 @@ TEST_F(ContestManagerTest, StopByStopWritesTheReviewAndTheEventLog) {
   EXPECT_EQ(events[0].elapsedMs, 0);
   EXPECT_TRUE(events[0].payload.startsWith(u"{\"elapsedMs\":0,\"type\":\"answer\",\"callsign\":"));
   EXPECT_TRUE(manager.recordedAnswers().isEmpty());
+}
+
+TEST_F(ContestManagerTest, TheRecordIsWrittenAsTheSessionRunsAndEndedOnceTheReviewIsKept) {
+  start();
+  const QString runId = manager.contestRunId();
+  ASSERT_TRUE(s.heard(1));
+  // Before the first second has passed, only the session's row is stored...
+  const auto unfinished = [&] { return waitOrThrow(s.database().unfinishedRuns()); };
+  ASSERT_TRUE(SessionServices::settle([&] { return unfinished().size() == 1; }));
+  EXPECT_EQ(unfinished()[0].runId, runId);
+  EXPECT_EQ(unfinished()[0].questionSeed, manager.metadata()->questionSeed());
+  EXPECT_EQ(unfinished()[0].startedAtUtc, manager.metadata()->startedAt().toMSecsSinceEpoch());
+  EXPECT_TRUE(waitOrThrow(s.database().eventsOfRun(runId)).isEmpty());
+  // ...and within a second the answers served so far are there too: a kill now loses nothing.
+  s.scheduler.advance(1'000);
+  EXPECT_EQ(eventLog(runId).size(), 1);
+  EXPECT_TRUE(manager.isContestRunning());
+
+  manager.stopContest();
+  ASSERT_TRUE(reviewed());
+  EXPECT_THAT(recordsStored, ElementsAre(true));
+  EXPECT_THAT(storageFailures, IsEmpty());
+  // Written once, not again at the stop.
+  EXPECT_EQ(waitOrThrow(s.database().eventsOfRun(runId)).size(), 1);
+  const std::optional<RunTableData> run = waitOrThrow(s.database().runById(runId));
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(run->endReason, u"stopped"_s);
+  EXPECT_EQ(run->endedAtUtc, reviews[0].endedAt().toMSecsSinceEpoch());
+  EXPECT_THAT(unfinished(), IsEmpty());
+}
+
+TEST_F(ContestManagerTest, AnEventLogThatCannotBeStoredIsToldOnceAndTheSessionIsNotReplayable) {
+  s.failWritesTo(u"event_log_table"_s);
+  LogCapture capture;
+  start();
+  ASSERT_TRUE(s.heard(1));
+  s.scheduler.advance(1'000);
+  ASSERT_TRUE(SessionServices::settle([&] { return !storageFailures.isEmpty(); }));
+  EXPECT_EQ(storageFailures, QStringList{manager.contestRunId()});
+  // Training goes on.
+  EXPECT_TRUE(manager.isContestRunning());
+  manager.stopContest();
+  ASSERT_TRUE(reviewed());
+  EXPECT_THAT(recordsStored, ElementsAre(false));
+  EXPECT_EQ(storageFailures.size(), 1);
+  EXPECT_EQ(sessionHistory(s.settings).size(), 1);
+
+  // The next session starts with a clean slate.
+  s.settings.setContestDuration(10);
+  start();
+  manager.stopContest();
+  ASSERT_TRUE(SessionServices::settle([&] { return reviews.size() == 2; }));
+  // It served an answer in its first second and stopped before storing it; the stop fails too.
+  EXPECT_THAT(recordsStored, ElementsAre(false, false));
+  EXPECT_EQ(storageFailures.size(), 2);
 }
 
 TEST_F(ContestManagerTest, AOneMinuteSessionStopsAfterItsSixtiethTick) {

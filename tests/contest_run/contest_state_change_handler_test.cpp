@@ -47,7 +47,8 @@ class StateChangeHandlerTest : public ::testing::Test {
     handler = std::make_shared<ContestStateChangeHandler>(
         kRunId, timer, type, s.data, machine, scores,
         std::make_shared<ReplayAnswerSource>(std::move(next)),
-        [this](const QString& reason) { stopReasons.append(reason); });
+        [this](const QString& reason) { stopReasons.append(reason); },
+        [this](const QsoTableData& row) { unstored.append(row); });
     fireAndForget(handler->handleToState(state, nullptr), u"test"_s);
   }
 
@@ -69,6 +70,7 @@ class StateChangeHandlerTest : public ::testing::Test {
   QList<std::shared_ptr<const SingleCallRunState>> transitions;
   QList<ScoreData> verified;
   QStringList stopReasons;
+  QList<QsoTableData> unstored;
 };
 
 ContestAnswer answer(const QString& call, const QString& exchange) {
@@ -219,6 +221,27 @@ TEST_F(StateChangeHandlerTest, AContactWithAnEmptyFieldIsNotLoggedButTheNextStat
   EXPECT_EQ(transitions[1]->call, u"W9XYZ");
   // Without a correction the closing transmission is the phrase alone.
   EXPECT_EQ(s.clip(1), s.mine(u"TU_QRZ.wav"_s));
+}
+
+TEST_F(StateChangeHandlerTest, AContactTheLogCannotStoreIsReportedAndTheNextStationStillCalls) {
+  s.failWritesTo(u"qso_table"_s);
+  startIn(answered(u"K1ABC"_s), {answer(u"W9XYZ"_s, u"7"_s)});
+  ASSERT_TRUE(s.heard(1));
+  s.input.setHisCall(u"K1ABD"_s);
+  timer.start(10);
+  s.scheduler.advance(2'000);
+  send(makeEvent<SubmitMyExchange>(u"12"_s, u"K1ABD"_s));
+  ASSERT_TRUE(playUntilTransitions(2));
+  EXPECT_EQ(transitions[1]->call, u"W9XYZ");
+  ASSERT_EQ(unstored.size(), 1);
+  EXPECT_EQ(unstored[0].runId, kRunId);
+  EXPECT_EQ(unstored[0].callsign, u"K1ABD");
+  EXPECT_EQ(unstored[0].callsignCorrect, u"K1ABC");
+  EXPECT_EQ(unstored[0].exchange, u"12");
+  EXPECT_EQ(unstored[0].utcInSeconds, 2);
+  EXPECT_TRUE(waitOrThrow(s.database().qsosOfRun(kRunId)).isEmpty());
+  // Nothing is scored that is not in the log.
+  EXPECT_EQ(scores->rawScore().qsos(), 0);
 }
 
 TEST_F(StateChangeHandlerTest, WhenNoStationIsLeftTheSessionStopsOnceTheAudioHasEnded) {

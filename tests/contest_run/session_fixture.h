@@ -23,6 +23,7 @@
 #include "contest_type/contest_registry.h"
 #include "contest_type/contest_type.h"
 #include "db/app_database.h"
+#include "db/sqlite.h"
 #include "dxcc/dxcc_manager.h"
 #include "settings/app_settings.h"
 #include "settings/settings_store.h"
@@ -64,6 +65,20 @@ class SessionServices {
 
   AppDatabase& database() { return *database_; }
   SettingsStore& store() { return store_; }
+
+  // From now on every insert into `table` fails as on a full disk (through a second connection:
+  // the database's own stays as it is).
+  void failWritesTo(const QString& table) {
+    rawExec(QStringLiteral("CREATE TRIGGER fail_%1 BEFORE INSERT ON %1 "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                .arg(table));
+  }
+  // Runs `sql` on the database file through a second connection, once the schema exists.
+  void rawExec(const QString& sql) {
+    waitOrThrow(database_->userVersion());
+    auto connection = sqlite::Connection::open(dir_.filePath(QStringLiteral("db.sqlite")), false);
+    connection.exec(sql);
+  }
 
   // Waits until the worker pool has been idle across a few turns of the event loop.
   static void quiesce() {

@@ -165,7 +165,8 @@ class AppDatabaseSchemaTest : public ::testing::Test {
     }
     auto connection = sqlite::Connection::open(freshPath, false);
     QMap<QString, QStringList> shapes;
-    for (const QString& table : {u"qso_table"_s, u"event_log_table"_s, u"prefix_table"_s}) {
+    for (const QString& table :
+         {u"qso_table"_s, u"event_log_table"_s, u"prefix_table"_s, u"run_table"_s}) {
       shapes.insert(table, shapeOf(connection, table));
     }
     return shapes;
@@ -187,23 +188,32 @@ TEST_F(AppDatabaseSchemaTest, NewDatabaseHasAllTablesAtTheCurrentVersion) {
   EXPECT_THAT(shapes.value(u"prefix_table"_s),
               ElementsAre("id INTEGER 1 1", "call TEXT 1 0", "dxcc_id INTEGER 1 0",
                           "continent TEXT 1 0", "cqz INTEGER 0 0", "ituz INTEGER 0 0"));
-  EXPECT_EQ(userVersionOf(path(u"fresh.sqlite"_s)), 5);
+  EXPECT_THAT(shapes.value(u"run_table"_s),
+              ElementsAre("run_id TEXT 1 1", "contest_id TEXT 1 0", "contest_name TEXT 1 0",
+                          "mode_id TEXT 1 0", "difficulty_id TEXT 1 0",
+                          "question_seed INTEGER 1 0", "audio_seed INTEGER 1 0",
+                          "app_version TEXT 1 0", "started_at_utc INTEGER 1 0",
+                          "ended_at_utc INTEGER 0 0", "end_reason TEXT 0 0"));
+  EXPECT_EQ(userVersionOf(path(u"fresh.sqlite"_s)), 6);
 }
 
 class AppDatabaseUpgradeTest : public AppDatabaseSchemaTest,
                                public ::testing::WithParamInterface<int> {};
 
-TEST_P(AppDatabaseUpgradeTest, KeepsHistoryEmptiesPrefixesAndReachesTheCurrentShape) {
+TEST_P(AppDatabaseUpgradeTest, KeepsHistoryEmptiesOldPrefixesAndReachesTheCurrentShape) {
   const int from = GetParam();
   const QMap<QString, QStringList> expectedShapes = freshShapes();
   buildDatabaseAtVersion(path(), from);
   {
     auto db = openDatabase(path());
-    EXPECT_EQ(waitOrThrow(db->userVersion()), 5);
+    EXPECT_EQ(waitOrThrow(db->userVersion()), 6);
     QList<QsoTableData> qsos = waitOrThrow(db->qsosOfRun(u"run-a"_s));
     qsos += waitOrThrow(db->qsosOfRun(u"run-b"_s));
     EXPECT_EQ(qsos, kOldQsos);
-    EXPECT_THAT(waitOrThrow(db->allPrefixRows()), IsEmpty());
+    // Prefix data older than version 5 is reloaded; version 5's is kept.
+    EXPECT_EQ(waitOrThrow(db->allPrefixRows()).size(), from < 5 ? 0 : 2);
+    // Sessions from before the run table are taken as ended: none is unfinished.
+    EXPECT_THAT(waitOrThrow(db->unfinishedRuns()), IsEmpty());
     const QList<EventLogTableData> events = waitOrThrow(db->eventsOfRun(u"run-a"_s));
     if (from >= 2) {
       ASSERT_EQ(events.size(), 1);
@@ -226,7 +236,8 @@ TEST_P(AppDatabaseUpgradeTest, KeepsHistoryEmptiesPrefixesAndReachesTheCurrentSh
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AppDatabaseUpgrade, AppDatabaseUpgradeTest, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(AppDatabaseUpgrade, AppDatabaseUpgradeTest,
+                         ::testing::Values(1, 2, 3, 4, 5));
 
 TEST_F(AppDatabaseSchemaTest, ReopeningAnUpgradedDatabaseChangesNothing) {
   buildDatabaseAtVersion(path(), 1);
@@ -239,7 +250,7 @@ TEST_F(AppDatabaseSchemaTest, ReopeningAnUpgradedDatabaseChangesNothing) {
     storedPrefixes = waitOrThrow(db->allPrefixRows());
   }
   auto db = openDatabase(path());
-  EXPECT_EQ(waitOrThrow(db->userVersion()), 5);
+  EXPECT_EQ(waitOrThrow(db->userVersion()), 6);
   EXPECT_EQ(waitOrThrow(db->allPrefixRows()), storedPrefixes);
   EXPECT_EQ(waitOrThrow(db->qsosOfRun(u"run-b"_s)), QList<QsoTableData>{kOldQsos[2]});
 }
@@ -255,7 +266,7 @@ TEST_F(AppDatabaseSchemaTest, EveryOpenMakesTheRunIndexesWithoutTouchingTheVersi
     auto connection = sqlite::Connection::open(path(), false);
     EXPECT_THAT(indexesOf(connection),
                 ElementsAre("event_log_table_run_id_idx", "qso_table_run_id_idx"));
-    EXPECT_EQ(connection.scalar(u"PRAGMA user_version"_s), 5);
+    EXPECT_EQ(connection.scalar(u"PRAGMA user_version"_s), 6);
     sqlite::Statement plan = connection.prepare(
         u"EXPLAIN QUERY PLAN SELECT COUNT(*) FROM qso_table WHERE run_id = ?1"_s);
     plan.bind(1, u"run-a"_s);
@@ -274,7 +285,7 @@ TEST_F(AppDatabaseSchemaTest, DatabaseFromANewerProgramIsRefusedAndLeftAlone) {
   buildDatabaseAtVersion(path(), 5);
   {
     auto connection = sqlite::Connection::open(path(), false);
-    connection.exec(u"PRAGMA user_version = 6"_s);
+    connection.exec(u"PRAGMA user_version = 7"_s);
   }
   LogCapture capture;
   auto db = openDatabase(path());
@@ -290,7 +301,7 @@ TEST_F(AppDatabaseSchemaTest, DatabaseFromANewerProgramIsRefusedAndLeftAlone) {
   EXPECT_TRUE(failure.contains(u"newer"_s)) << failure.toStdString();
   watch.reset();
   db.reset();
-  EXPECT_EQ(userVersionOf(path()), 6);
+  EXPECT_EQ(userVersionOf(path()), 7);
   EXPECT_EQ(dbtest::linesContaining(dbtest::linesAt(capture, LogLevel::Error),
                                     u"database could not be opened"_s)
                 .size(),
@@ -427,6 +438,36 @@ TEST_F(AppDatabaseQueriesTest, AFailingRowLeavesNoneOfItsBatchAndTheErrorReaches
   EXPECT_EQ(waitOrThrow(db_->eventsOfRun(u"run-a"_s)).size(), 1);
 }
 
+TEST_F(AppDatabaseQueriesTest, ARunStaysUnfinishedUntilItEndsOnceAndOnlyOnce) {
+  RunTableData first;
+  first.runId = u"run-a"_s;
+  first.contestId = u"cq-wpx"_s;
+  first.contestName = u"CQ WPX"_s;
+  first.modeId = u"run"_s;
+  first.difficultyId = u"standard"_s;
+  first.questionSeed = 41;
+  first.audioSeed = -42;
+  first.startedAtUtc = 1700000000123;
+  RunTableData second = first;
+  second.runId = u"run-b"_s;
+  second.startedAtUtc = 1700000999000;
+  waitOrThrow(db_->insertRun(second));
+  waitOrThrow(db_->insertRun(first));
+  EXPECT_THROW(waitOrThrow(db_->insertRun(first)), DatabaseError);
+  EXPECT_EQ(waitOrThrow(db_->unfinishedRuns()), (QList<RunTableData>{first, second}));
+
+  EXPECT_TRUE(waitOrThrow(db_->finishRun(u"run-a"_s, 1700000060000, u"stopped"_s)));
+  // The first end holds.
+  EXPECT_FALSE(waitOrThrow(db_->finishRun(u"run-a"_s, 1700000070000, u"interrupted"_s)));
+  EXPECT_FALSE(waitOrThrow(db_->finishRun(u"no-such-run"_s, 1, u"stopped"_s)));
+  EXPECT_EQ(waitOrThrow(db_->unfinishedRuns()), QList<RunTableData>{second});
+  RunTableData ended = first;
+  ended.endedAtUtc = 1700000060000;
+  ended.endReason = u"stopped"_s;
+  EXPECT_EQ(waitOrThrow(db_->runById(u"run-a"_s)), ended);
+  EXPECT_EQ(waitOrThrow(db_->runById(u"no-such-run"_s)), std::nullopt);
+}
+
 TEST_F(AppDatabaseQueriesTest, ReplacingPrefixesSwapsTheWholeTableAndAnEmptyListIsIgnored) {
   QSignalSpy changes(db_.get(), &AppDatabase::tableChanged);
   waitOrThrow(db_->replacePrefixRows({prefix(u"DL"_s, 230, u"EU"_s, 14, 28),
@@ -487,7 +528,7 @@ TEST(AppDatabaseInMemoryTest, WithoutAPathTheDatabaseLivesInMemory) {
       waitOrThrow(db->insertQso(qso(u"run-a"_s, 3, u"DL1XYZ"_s)));
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(waitOrThrow(db->qsosOfRun(u"run-a"_s)), QList<QsoTableData>{*row});
-  EXPECT_EQ(waitOrThrow(db->userVersion()), 5);
+  EXPECT_EQ(waitOrThrow(db->userVersion()), AppDatabase::kSchemaVersion);
   waitOrThrow(db->replacePrefixRows({prefix(u"DL"_s, 230, u"EU"_s, 14, 28)}));
   EXPECT_EQ(waitOrThrow(db->allPrefixRows()).size(), 1);
 }

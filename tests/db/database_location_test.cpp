@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -61,14 +65,15 @@ class DatabaseLocationTest : public ::testing::Test {
   QString legacyPath() const { return documents() + u"/voxpile/db/voxpile_database.sqlite"_s; }
   void makeLegacyDir() const { QDir().mkpath(documents() + u"/voxpile/db"_s); }
 
-  std::unique_ptr<DatabaseLocator> locator(const QStringList& roots,
-                                           std::optional<QString> documents = std::nullopt) {
+  std::unique_ptr<DatabaseLocator> locator(
+      const QStringList& roots, std::optional<QString> documents = std::nullopt,
+      DatabaseLocator::FreeSpace freeSpace = [](const QString&) { return qint64(1) << 30; }) {
     return std::make_unique<DatabaseLocator>(
         [this, roots] {
           ++rootCalls_;
           return rootsTask(roots);
         },
-        [documents] { return documents; });
+        [documents] { return documents; }, std::move(freeSpace));
   }
 
   QTemporaryDir dir_;
@@ -124,6 +129,64 @@ TEST_F(DatabaseLocationTest, WithoutAWritableRootHistoryLivesInMemory) {
     return dbtest::bootstrapAt(result.databasePath);
   });
   EXPECT_TRUE(waitOrThrow(db.isInMemory()));
+}
+
+TEST_F(DatabaseLocationTest, AFolderOnAFullDiskIsPassedOverAndSaidInTheWarning) {
+  const QString full = sandbox(u"full"_s);
+  const QString roomy = sandbox(u"roomy"_s);
+  const auto freeSpace = [full](const QString& folder) {
+    return folder.startsWith(full) ? DatabaseLocator::kMinimumFreeBytes - 1 : qint64(1) << 30;
+  };
+  const QString fullLine = u"The disk of the data folder "_s + full +
+                           u"/db is full; history is not stored there."_s;
+  LogCapture capture;
+  const DatabaseBootstrap fallback =
+      waitOrThrow(locator({full, roomy}, std::nullopt, freeSpace)->ensureDatabaseReady());
+  EXPECT_EQ(fallback.databasePath, roomy + u"/db/voxpile_database.sqlite"_s);
+  EXPECT_EQ(fallback.warning,
+            fullLine + u"\nHistory is stored in a fallback folder: "_s + roomy + u"/db"_s);
+  EXPECT_EQ(linesContaining(linesAt(capture, LogLevel::Warning),
+                            u"msg=\"database directory is on a full disk\""_s)
+                .size(),
+            1);
+
+  const DatabaseBootstrap inMemory =
+      waitOrThrow(locator({full}, std::nullopt, freeSpace)->ensureDatabaseReady());
+  EXPECT_EQ(inMemory.databasePath, std::nullopt);
+  EXPECT_EQ(inMemory.warning,
+            fullLine + u"\nHistory is unavailable: no writable data folder was found."_s);
+}
+
+// The same with a real full disk: a small tmpfs filled to the brim, where this test may mount one.
+TEST_F(DatabaseLocationTest, ARealFullDiskIsPassedOver) {
+  const QString mountPoint = sandbox(u"small"_s);
+  ASSERT_TRUE(QDir().mkpath(mountPoint));
+  if (::mount("tmpfs", mountPoint.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    QByteArray path;
+    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+  } unmount{mountPoint.toLocal8Bit()};
+  {
+    QFile filler(mountPoint + u"/filler"_s);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    // A few blocks left, as on a disk that is nearly full: small writes such as the folder's
+    // probe still succeed there.
+    filler.close();
+    ASSERT_TRUE(filler.resize(filler.size() - 64 * 1024));
+  }
+  EXPECT_LT(freeBytes(mountPoint), DatabaseLocator::kMinimumFreeBytes);
+  const DatabaseBootstrap result =
+      waitOrThrow(locator({mountPoint}, std::nullopt, &freeBytes)->ensureDatabaseReady());
+  EXPECT_EQ(result.databasePath, std::nullopt);
+  ASSERT_TRUE(result.warning.has_value());
+  EXPECT_TRUE(result.warning->startsWith(u"The disk of the data folder "_s + mountPoint))
+      << result.warning->toStdString();
+  EXPECT_GT(freeBytes(dir_.path()), DatabaseLocator::kMinimumFreeBytes);
 }
 
 TEST_F(DatabaseLocationTest, EveryCallGetsTheResultOfTheFirst) {

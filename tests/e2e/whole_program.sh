@@ -116,10 +116,13 @@ database=$work/data/voxpile/voxpile/db/voxpile_database.sqlite
 log_file=$work/data/voxpile/voxpile/log/latest.log
 
 step "starting $program"
-env -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-  XDG_CACHE_HOME="$work/cache" TMPDIR="$work/tmp" SDL_AUDIODRIVER=dummy \
-  "$program" >"$work/program.out" 2>&1 &
-program_pid=$!
+start_program() {
+  env -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
+    XDG_CACHE_HOME="$work/cache" TMPDIR="$work/tmp" SDL_AUDIODRIVER=dummy VOXPILE_TEST_LOG_FOCUS=1 \
+    "$program" >>"$work/program.out" 2>&1 &
+  program_pid=$!
+}
+start_program
 
 log_has() { [ -f "$log_file" ] && grep -q -- "$1" "$log_file"; }
 wait_until 30 "the training screen" log_has 'msg="training screen shown"'
@@ -159,6 +162,35 @@ xdotool key Tab
 wait_until 5 "the duration in the settings" setting_is setting_contest_duration 1
 shot settings-filled
 
+# The program logs every move of the focus (VOXPILE_TEST_LOG_FOCUS) with the widget's place in the
+# column's scrolled content: Tab from the callsign field must go top to bottom, left to right in a
+# row, until it leaves the column.
+step "walking the Tab order of the settings column"
+sleep 2.5
+focus_mark=$(wc -l <"$log_file")
+click_at "$CALLSIGN_XY"
+sleep 0.3
+for _ in $(seq 1 30); do xdotool key Tab; sleep 0.1; done
+shot tab-walk-end
+sleep 2.5
+tail -n +"$((focus_mark + 1))" "$log_file" | grep 'msg="focus moved"' |
+  sed -n 's/.* widget="\([^"]*\)".* x=\(-\?[0-9]*\) y=\(-\?[0-9]*\) content_x=\(-\?[0-9]*\) content_y=\(-\?[0-9]*\).*/\1|\2|\3|\4|\5/p' \
+  >"$work/tab-order.txt"
+tab_report=$(awk -F'|' -v left="${COLUMN_MARGIN_XY% *}" '
+  $2 < left { if (n > 0) exit; next }
+  {
+    n++
+    if (n > 1 && !($5 > py + 8 || ($5 >= py - 8 && $4 > px))) {
+      printf "Tab goes from %s (%d,%d) back to %s (%d,%d)\n", pn, px, py, $1, $4, $5; bad = 1; exit
+    }
+    pn = $1; px = $4; py = $5
+  }
+  END { if (!bad) printf "%d\n", n }' "$work/tab-order.txt")
+[[ "$tab_report" =~ ^[0-9]+$ ]] || fail "the Tab order of the settings column: $tab_report"
+[ "$tab_report" -ge 8 ] || fail "Tab reached only $tab_report controls of the settings column"
+step "  Tab visits $tab_report controls of the column in screen order"
+cp "$work/tab-order.txt" "$shots/tab-order.txt"
+
 # --- The session -------------------------------------------------------------------------------
 # RUN and STOP by keyboard: the button takes no focus, Ctrl+R presses it.
 step "pressing RUN with Ctrl+R"
@@ -182,7 +214,10 @@ xdotool key F1
 calls=()
 exchanges=()
 logged=()   # the exchanges typed: the last contact is logged with a wrong zone on purpose
-for i in $(seq 1 "$CONTACTS"); do
+# work_station I WRONG: works the I-th station of the session $run_id, logging a wrong zone when
+# WRONG is 1; sets call, exchange and typed.
+work_station() {
+  local i=$1 wrong=$2 line reports deadline
   # The log is written out every two seconds, so a station is read a little after it called.
   if ! poll 8 has_answer "$i"; then
     xdotool key F1  # nobody came: call CQ again
@@ -192,11 +227,8 @@ for i in $(seq 1 "$CONTACTS"); do
   call=$(sed -n 's/.* call="\([^"]*\)".*/\1/p' <<<"$line")
   exchange=$(sed -n 's/.* exchange="\([^"]*\)".*/\1/p' <<<"$line")
   [ -n "$call" ] && [ -n "$exchange" ] || fail "could not read station $i from: $line"
-  calls+=("$call")
-  exchanges+=("$exchange")
   typed=$exchange
-  [ "$i" -eq "$CONTACTS" ] && typed=$(((10#$exchange % 40) + 1))
-  logged+=("$typed")
+  [ "$wrong" = 1 ] && typed=$(((10#$exchange % 40) + 1))
   step "station $i: $call sends $exchange, logged as $typed"
 
   # Enter sends his call and my exchange once he has called; until then the program ignores it,
@@ -218,6 +250,12 @@ for i in $(seq 1 "$CONTACTS"); do
     xdotool key Return
     sleep 1
   done
+}
+for i in $(seq 1 "$CONTACTS"); do
+  work_station "$i" "$([ "$i" -eq "$CONTACTS" ] && echo 1 || echo 0)"
+  calls+=("$call")
+  exchanges+=("$exchange")
+  logged+=("$typed")
   shot "contact-$i"
 done
 
@@ -235,26 +273,42 @@ has_review() { [ -n "$(review_json)" ]; }
 wait_until 30 "the session's review in the settings" has_review
 sleep 1
 shot review
+# card_width: the width of the review card on the main window, read across its middle row: the
+# card is light, the screen behind it is dimmed by the scrim.
+card_width() {
+  import -window "$window" "$work/card.png" 2>/dev/null || return 1
+  convert "$work/card.png" -crop "${WIDTH}x1+0+$((HEIGHT / 2))" -colorspace Gray -depth 8 txt:- |
+    awk -F'[,:() ]+' '/^[0-9]/ { if ($4 > 180) { if (first == "") first = $1; last = $1 } }
+                      END { if (first == "") print 0; else print last - first + 1 }'
+}
+width_before=$(card_width)
 # "Show mistakes" sits below the statistics, where "Every contact was right." would be.
 step "showing the mistakes"
 click_at "$SHOW_MISTAKES_XY"
 sleep 0.5
 shot review-mistakes
+width_after=$(card_width)
+step "  the review card is $width_before px wide, $width_after px with the mistakes shown"
+[ "$width_before" -ge 400 ] || fail "no review card found across the window's middle ($width_before px)"
+[ "$width_before" = "$width_after" ] || fail "the review card changed width from $width_before to $width_after px"
 
 # --- Past sessions and the exports -------------------------------------------------------------
 step "closing the review and opening the past sessions"
 xdotool key Escape
 sleep 0.5
-xy=$COLUMN_MARGIN_XY
-xdotool mousemove --window "$window" "${xy% *}" "${xy#* }"
-for _ in $(seq 1 25); do xdotool click 5; done
-for _ in $(seq 1 3); do xdotool click 4; done
-sleep 0.5
-click_at "$PAST_SESSIONS_XY"
 dialog=""
 find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Past sessions' 2>/dev/null | head -n1); [ -n "$dialog" ]; }
-wait_until 10 "the past sessions dialog" find_dialog
-sleep 0.5
+open_past_sessions() {
+  local xy=$COLUMN_MARGIN_XY
+  xdotool mousemove --window "$window" "${xy% *}" "${xy#* }"
+  for _ in $(seq 1 25); do xdotool click 5; done
+  for _ in $(seq 1 3); do xdotool click 4; done
+  sleep 0.5
+  click_at "$PAST_SESSIONS_XY"
+  wait_until 10 "the past sessions dialog" find_dialog
+  sleep 0.5
+}
+open_past_sessions
 shot past-sessions
 
 documents=$home/Documents
@@ -287,32 +341,77 @@ export_log Cabrillo 1 log
 export_log ADIF 2 adi
 
 # A click on the row arranges its replay; RUN then plays the recorded stations again.
-step "replaying the session from the past sessions"
-click 100 "$EXPORT_ICON_Y" "$dialog"
-dialog_gone() { ! xdotool search --all --onlyvisible --pid "$program_pid" --name '^Past sessions' >/dev/null 2>&1; }
-wait_until 10 "the past sessions dialog to close" dialog_gone
-sleep 0.5
-shot replay-arranged
 started_count() { grep -c 'msg="Training started"' "$log_file" || true; }
+sessions_before=0
+session_started() { [ "$(started_count)" -gt "$sessions_before" ]; }
+last_run_id() { grep 'msg="Training started"' "$log_file" | tail -n1 | sed -n 's/.* runId="\([^"]*\)".*/\1/p'; }
+# replay_first_row EXPECTED_CALL NAME: a click on the first row of the open past sessions dialog
+# arranges its replay; RUN then plays the recorded stations again, the first being EXPECTED_CALL;
+# STOP ends it and its review is kept.
+replay_first_row() {
+  local expected=$1 name=$2 replay_line replayed_call
+  click 100 "$EXPORT_ICON_Y" "$dialog"
+  dialog_gone() { ! xdotool search --all --onlyvisible --pid "$program_pid" --name '^Past sessions' >/dev/null 2>&1; }
+  wait_until 10 "the past sessions dialog to close" dialog_gone
+  sleep 0.5
+  shot "$name-arranged"
+  sessions_before=$(started_count)
+  click_at "$RUN_XY"
+  wait_until 15 "the replay to start" session_started
+  replay_line=$(grep 'msg="Training started"' "$log_file" | tail -n1)
+  replay_id=$(last_run_id)
+  grep -q 'answerSource="recorded-replay"' <<<"$replay_line" ||
+    fail "the replay did not start from the recorded answers: $replay_line"
+  replay_answer() { grep "msg=\"Answer served\" runId=\"$replay_id\" questionIndex=1 " "$log_file" | tail -n1; }
+  has_replay_answer() { [ -n "$(replay_answer)" ]; }
+  wait_until 15 "the replay's first station" has_replay_answer
+  replayed_call=$(sed -n 's/.* call="\([^"]*\)".*/\1/p' <<<"$(replay_answer)")
+  [ "$replayed_call" = "$expected" ] || fail "the replay's first station is $replayed_call, not $expected"
+  shot "$name-running"
+  click_at "$RUN_XY"
+  replay_reviewed() { setting setting_session_history | jq -e --arg id "$replay_id" 'map(fromjson | .runId) | index($id)' >/dev/null 2>&1; }
+  wait_until 30 "the replay's review in the settings" replay_reviewed
+  sleep 0.5
+  xdotool key Escape
+}
+step "replaying the session from the past sessions"
+replay_first_row "${calls[0]}" replay
+
+# --- A session cut short: killed in the middle, reviewed at the next start, replayable ---------
+step "starting a session, working one station and killing the program"
 sessions_before=$(started_count)
 click_at "$RUN_XY"
-replay_started() { [ "$(started_count)" -gt "$sessions_before" ]; }
-wait_until 15 "the replay to start" replay_started
-replay_line=$(grep 'msg="Training started"' "$log_file" | tail -n1)
-replay_id=$(sed -n 's/.* runId="\([^"]*\)".*/\1/p' <<<"$replay_line")
-grep -q 'answerSource="recorded-replay"' <<<"$replay_line" ||
-  fail "the replay did not start from the recorded answers: $replay_line"
-replay_answer() { grep "msg=\"Answer served\" runId=\"$replay_id\" questionIndex=1 " "$log_file" | tail -n1; }
-has_replay_answer() { [ -n "$(replay_answer)" ]; }
-wait_until 15 "the replay's first station" has_replay_answer
-replayed_call=$(sed -n 's/.* call="\([^"]*\)".*/\1/p' <<<"$(replay_answer)")
-[ "$replayed_call" = "${calls[0]}" ] || fail "the replay's first station is $replayed_call, not ${calls[0]}"
-shot replay-running
-click_at "$RUN_XY"
-replay_reviewed() { setting setting_session_history | jq -e --arg id "$replay_id" 'map(fromjson | .runId) | index($id)' >/dev/null 2>&1; }
-wait_until 30 "the replay's review in the settings" replay_reviewed
-sleep 0.5
-xdotool key Escape
+wait_until 15 "the session to start" session_started
+main_run_id=$run_id
+run_id=$(last_run_id)
+xdotool key F1
+work_station 1 0
+cut_call=$call
+# The event log goes to the database at least once a second while the session runs.
+sleep 2
+shot before-kill
+kill -9 "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=""
+step "starting the program again"
+start_program
+shown_twice() { [ "$(grep -c 'msg="training screen shown"' "$log_file")" -ge 2 ]; }
+wait_until 30 "the training screen after the restart" shown_twice
+log_has 'msg="Interrupted session reviewed"' || fail "the restart did not review the cut session"
+wait_until 10 "the main window after the restart" find_window
+cut_review() { setting setting_session_history | jq -r --arg id "$run_id" '.[] | fromjson | select(.runId == $id)' 2>/dev/null; }
+has_cut_review() { [ -n "$(cut_review)" ]; }
+wait_until 10 "the cut session's review in the settings" has_cut_review
+[ "$(jq -r '.endReason' <<<"$(cut_review)")" = interrupted ] || fail "the cut session's review: $(cut_review)"
+[ "$(jq -r '.qsoCount' <<<"$(cut_review)")" = 1 ] || fail "the cut session's review: $(cut_review)"
+[ -n "$(sql "SELECT ended_at_utc FROM run_table WHERE run_id = '$run_id' AND end_reason = 'interrupted'")" ] ||
+  fail "the cut session is not marked as ended in the database"
+sleep 1
+open_past_sessions
+shot past-sessions-after-kill
+step "replaying the cut session"
+replay_first_row "$cut_call" replay-cut
+run_id=$main_run_id
 
 step "closing the window"
 sleep 0.3

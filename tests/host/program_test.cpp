@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "db/sqlite.h"
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -124,6 +126,51 @@ TEST_F(ProgramTest, SigtermIsAnExitRequestThatEndsTheProgramNormallyWithTheLogWr
   EXPECT_THAT(lines.last().toStdString(),
               ::testing::EndsWith("INFO  exit      msg=\"exit requested\" signal=\"SIGTERM\""));
   EXPECT_THAT(log.toStdString(), ::testing::Not(HasSubstr("exit fallback fired")));
+}
+
+TEST_F(ProgramTest, SigtermDuringASessionStopsItAndKeepsItsReviewAndEventLog) {
+  // A ten-minute session, so that only the signal ends it.
+  const QString config = home_.path() + u"/config/voxpile/voxpile"_s;
+  ASSERT_TRUE(QDir().mkpath(config));
+  QFile settingsOut(config + u"/settings.json"_s);
+  ASSERT_TRUE(settingsOut.open(QIODevice::WriteOnly));
+  settingsOut.write(R"({"setting_contest_duration": 10})");
+  settingsOut.close();
+  start({}, {{u"VOXPILE_TEST_START_TRAINING"_s, u"1"_s}});
+  ASSERT_TRUE(waitForLog(u"msg=\"Answer served\""_s));
+  const QString log = logText();
+  const qsizetype at = log.indexOf(u"msg=\"Training started\" runId=\""_s);
+  ASSERT_GE(at, 0);
+  const qsizetype idStart = log.indexOf(u'"', log.indexOf(u"runId="_s, at)) + 1;
+  const QString runId = log.mid(idStart, log.indexOf(u'"', idStart) - idStart);
+  sendSignal(SIGTERM);
+  ASSERT_TRUE(waitForEnd(15000));
+  EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process_.exitCode(), 0);
+  const std::string written = logText().toStdString();
+  EXPECT_THAT(written, HasSubstr("msg=\"exit requested\" signal=\"SIGTERM\""));
+  EXPECT_THAT(written, HasSubstr("reason=\"stopped\""));
+
+  QDirIterator settings(home_.path() + u"/config"_s, {u"settings.json"_s}, QDir::Files,
+                        QDirIterator::Subdirectories);
+  ASSERT_TRUE(settings.hasNext());
+  QFile settingsFile(settings.next());
+  ASSERT_TRUE(settingsFile.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(settingsFile.readAll().contains(runId.toUtf8())) << "no review of " << runId.toStdString();
+  QDirIterator database(home_.path() + u"/data"_s, {u"voxpile_database.sqlite"_s}, QDir::Files,
+                        QDirIterator::Subdirectories);
+  ASSERT_TRUE(database.hasNext());
+  auto connection = voxpile::sqlite::Connection::open(database.next(), false);
+  voxpile::sqlite::Statement events = connection.prepare(
+      u"SELECT COUNT(*) FROM event_log_table WHERE run_id = ?1"_s);
+  events.bind(1, runId);
+  ASSERT_TRUE(events.step());
+  EXPECT_GE(events.columnInt(0), 1);
+  voxpile::sqlite::Statement run =
+      connection.prepare(u"SELECT end_reason FROM run_table WHERE run_id = ?1"_s);
+  run.bind(1, runId);
+  ASSERT_TRUE(run.step());
+  EXPECT_EQ(run.columnText(0), u"stopped"_s);
 }
 
 TEST_F(ProgramTest, ASecondSignalWhileTheExitRunsEndsTheProgramAtOnceBySignal) {

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -256,9 +257,17 @@ TEST_F(SettingsStoreTest, AFailedWriteWarnsKeepsTheValueAndIsRetriedByFlush) {
   const QString path = blocker + QStringLiteral("/settings.json");
   LogCapture capture;
   auto store = open(path);
+  // Said at the start, naming the folder; not said again by the failing save.
+  ASSERT_TRUE(store->loadWarning().has_value());
+  EXPECT_EQ(*store->loadWarning(),
+            QStringLiteral("Settings cannot be saved: the folder %1 cannot be written. Changes "
+                           "are kept only until the program ends.")
+                .arg(QDir::toNativeSeparators(blocker)));
+  QSignalSpy saveFailures(store.get(), &SettingsStore::saveFailed);
   store->setInt(QStringLiteral("k"), 7);
   waitOrThrow(store->flush());
   EXPECT_EQ(store->writeCount(), 0);
+  EXPECT_EQ(saveFailures.size(), 0);
   EXPECT_THAT(store->getInt(QStringLiteral("k")), Optional(7));
   EXPECT_TRUE(loggedLineWith(
       capture,
@@ -269,6 +278,31 @@ TEST_F(SettingsStoreTest, AFailedWriteWarnsKeepsTheValueAndIsRetriedByFlush) {
   waitOrThrow(store->flush());
   EXPECT_EQ(store->writeCount(), 1);
   EXPECT_THAT(open(path)->getInt(QStringLiteral("k")), Optional(7));
+}
+
+TEST_F(SettingsStoreTest, AFolderThatStopsTakingWritesIsSaidOnceForEachSpellOfFailures) {
+  auto store = open();
+  EXPECT_FALSE(store->loadWarning().has_value());
+  QSignalSpy saveFailures(store.get(), &SettingsStore::saveFailed);
+  // The file's place taken by a folder: every atomic replace of it fails.
+  ASSERT_TRUE(QDir().mkpath(path_));
+  for (int i = 0; i < 2; ++i) {
+    store->setInt(QStringLiteral("k"), i);
+    waitOrThrow(store->flush());
+  }
+  ASSERT_EQ(saveFailures.size(), 1);
+  EXPECT_TRUE(saveFailures[0][0].toString().startsWith(QStringLiteral("Settings cannot be saved")));
+
+  ASSERT_TRUE(QDir(path_).removeRecursively());
+  store->setInt(QStringLiteral("k"), 5);
+  waitOrThrow(store->flush());
+  EXPECT_EQ(store->writeCount(), 1);
+  ASSERT_TRUE(QFile::remove(path_));
+  ASSERT_TRUE(QDir().mkpath(path_));
+  store->setInt(QStringLiteral("k"), 6);
+  waitOrThrow(store->flush());
+  EXPECT_EQ(saveFailures.size(), 2);
+  ASSERT_TRUE(QDir(path_).removeRecursively());
 }
 
 TEST_F(SettingsStoreTest, NonFiniteRealNumbersAreRefused) {

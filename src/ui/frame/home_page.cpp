@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "contest_run/contest_manager.h"
 #include "ui/frame/main_page.h"
 #include "ui/review/past_sessions_dialog.h"
 #include "ui/review/session_log_exporter.h"
@@ -34,6 +35,11 @@ void HomePage::buildTrainingScreen(ShowErrorToast showError) {
   connect(operation, &QsoOperationArea::keyboardReferenceRequested, &mainPage_->cubit(),
           &MainPageCubit::showKeyTips);
   mainPage_->setAreaContent(MainPageArea::QsoOperation, operation);
+  // Said once per session, at the first contact or answer the database could not keep.
+  connect(&s.contestManager, &ContestManager::storageFailedStream, this,
+          [showError](const QString&) {
+            showError(QString::fromUtf8(kStorageFailedNotice), kStorageFailedNoticeMs);
+          });
   mainPage_->setAreaContent(MainPageArea::QsoSpeed, new QsoSpeedArea(s.contestManager, s.settings,
                                                                      s.dxcc, std::move(showError)));
   mainPage_->setAreaContent(MainPageArea::TimeAndScore, new TimeAndScoreArea(s.contestManager));

@@ -18,6 +18,12 @@ class SessionLogExporter;
 class TrainingReviewCubit;
 class TrainingReviewOverlay;
 
+// The error toast shown when the log or the session's record cannot be written during a session.
+inline constexpr char kStorageFailedNotice[] =
+    "Contacts cannot be saved: the data folder is full or cannot be written. Contacts marked "
+    "NOT SAVED are lost when the program ends.";
+inline constexpr qint64 kStorageFailedNoticeMs = 12'000;
+
 class HomePage : public QWidget {
   Q_OBJECT
 

@@ -15,10 +15,11 @@ TrainingReviewCubit::TrainingReviewCubit(ContestManager& manager, AppDatabase& d
 
 TrainingReviewCubit::~TrainingReviewCubit() { *alive_ = false; }
 
-void TrainingReviewCubit::show(const TrainingRunReview& review) {
+void TrainingReviewCubit::show(const TrainingRunReview& review, bool recordStored) {
   const quint64 generation = ++generation_;
   TrainingReviewState loading;
   loading.review = review;
+  loading.recordStored = recordStored;
   // Without a contact there is nothing to read.
   loading.mistakesStatus = review.qsoCount() == 0 ? TrainingReviewState::Mistakes::Loaded
                                                   : TrainingReviewState::Mistakes::Loading;

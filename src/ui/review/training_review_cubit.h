@@ -21,6 +21,8 @@ struct TrainingReviewState {
   std::optional<TrainingRunReview> review;
   Mistakes mistakesStatus = Mistakes::Loading;
   QList<ReviewMistake> mistakes;
+  // False when part of the session's record could not be stored: it is not offered for replay.
+  bool recordStored = true;
 
   bool operator==(const TrainingReviewState&) const = default;
 };
@@ -36,7 +38,7 @@ class TrainingReviewCubit : public QObject {
   const TrainingReviewState& state() const { return state_; }
 
   // Shows `review`, replacing any review still shown, and reads its mistakes.
-  void show(const TrainingRunReview& review);
+  void show(const TrainingRunReview& review, bool recordStored = true);
   // Removes the review: the overlay disappears.
   void close();
 

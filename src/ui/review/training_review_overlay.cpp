@@ -44,6 +44,9 @@ QString endReasonLine(const QString& endReason) {
   if (endReason == TrainingRunReview::kEndCallsignPoolExhausted) {
     return u"Training completed. All available stations have been used."_s;
   }
+  if (endReason == TrainingRunReview::kEndInterrupted) {
+    return u"This session was cut short: the program ended before it was stopped."_s;
+  }
   return {};
 }
 
@@ -260,7 +263,7 @@ void TrainingReviewOverlay::onStateChanged(const TrainingReviewState& state) {
   if (newReview) {
     shownRunId_ = state.review->metadata().runId();
     expanded_ = false;
-    showReview(*state.review);
+    showReview(*state.review, state.recordStored);
   }
   showMistakes(state);
   placeCard();
@@ -275,9 +278,15 @@ void TrainingReviewOverlay::onStateChanged(const TrainingReviewState& state) {
   }
 }
 
-void TrainingReviewOverlay::showReview(const TrainingRunReview& review) {
+void TrainingReviewOverlay::showReview(const TrainingRunReview& review, bool recordStored) {
   const TrainingRunMetadata& metadata = review.metadata();
-  const QString reason = endReasonLine(review.endReason());
+  QString reason = endReasonLine(review.endReason());
+  if (!recordStored) {
+    if (!reason.isEmpty()) reason += u"\n"_s;
+    reason += u"Part of this session could not be saved (the disk may be full), so it cannot be "
+              u"replayed."_s;
+  }
+  replay_->setVisible(recordStored);
   endReason_->setText(reason);
   endReason_->setVisible(!reason.isEmpty());
   subtitle_->setText(metadata.contestName() + u" · "_s + metadata.modeId() + u" · "_s +
@@ -386,6 +395,9 @@ void TrainingReviewOverlay::placeCard() {
       std::min(kCardMaxWidth, std::max(0, this->width() - 2 * theme::metrics::kOverlayMargin));
   card_->setFixedWidth(width > 0 ? width : kCardMaxWidth);
   card_->layout()->activate();
+  // The layout's activation sets the card's width limits from its rows (the statistics have fixed
+  // widths, so they are narrower with the mistakes list open): the card's own width goes back on.
+  card_->setFixedWidth(width > 0 ? width : kCardMaxWidth);
   card_->adjustSize();
   card_->move((this->width() - card_->width()) / 2,
               std::max(0, (this->height() - card_->height()) / 2));

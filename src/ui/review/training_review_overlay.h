@@ -50,6 +50,7 @@ class TrainingReviewOverlay : public QWidget {
   QString endReasonText() const;
   QString subtitleText() const;
   QString practiceSeedText() const;
+  // Hidden for a session whose record could not be stored.
   QPushButton* replayButton() const { return replay_; }
   QPushButton* closeButton() const { return close_; }
   QPushButton* exportButton() const { return export_; }
@@ -79,7 +80,7 @@ class TrainingReviewOverlay : public QWidget {
   void buildActions(QVBoxLayout& column);
 
   void onStateChanged(const TrainingReviewState& state);
-  void showReview(const TrainingRunReview& review);
+  void showReview(const TrainingRunReview& review, bool recordStored);
   void showMistakes(const TrainingReviewState& state);
   // The list of `mistakes`: time, then what was logged beside what the station sent.
   QWidget* mistakeList(const QList<ReviewMistake>& mistakes);

@@ -10,6 +10,8 @@ QsoRecordListCubit::QsoRecordListCubit(AppDatabase& database, ContestManager& ma
                                        QObject* parent)
     : QObject(parent), database_(database) {
   connect(&manager, &ContestManager::contestRunIdStream, this, &QsoRecordListCubit::onRunId);
+  connect(&manager, &ContestManager::unstoredContactStream, this,
+          &QsoRecordListCubit::onUnstoredContact);
 }
 
 QsoRecordListCubit::~QsoRecordListCubit() = default;
@@ -18,6 +20,8 @@ void QsoRecordListCubit::onRunId(const QString& runId) {
   if (runId.isEmpty()) return;
   // The old run's query goes before the new one starts, so none of its rows can come after.
   watch_.reset();
+  runId_ = runId;
+  unstored_.clear();
   watch_ = database_.watchQsosOfRun(runId);
   connect(watch_.get(), &QsoRunWatch::rowsChanged, this, &QsoRecordListCubit::onQsosUpdate);
   connect(watch_.get(), &QsoRunWatch::failed, this, [runId](const QString& error) {
@@ -27,7 +31,18 @@ void QsoRecordListCubit::onRunId(const QString& runId) {
 }
 
 void QsoRecordListCubit::onQsosUpdate(const QList<QsoTableData>& rows) {
-  state_ = qsoResultsFromRecords(rows);
+  stored_ = qsoResultsFromRecords(rows);
+  publish();
+}
+
+void QsoRecordListCubit::onUnstoredContact(const QsoTableData& row) {
+  if (row.runId != runId_) return;
+  unstored_.append(unstoredQsoResult(row));
+  publish();
+}
+
+void QsoRecordListCubit::publish() {
+  state_ = withUnstoredResults(stored_, unstored_);
   emit changed(state_);
 }
 

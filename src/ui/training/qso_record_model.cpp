@@ -82,9 +82,18 @@ QVariant QsoRecordModel::data(const QModelIndex& index, int role) const {
           return result.exchange.correct ? theme::kOnSurface : theme::kError;
         case Rst:
           return theme::kOnSurface;
+        case Corrections:
+          if (!result.stored) return theme::kError;
+          return {};
         default:
           return {};  // the view's own text colour
       }
+    case Qt::ToolTipRole:
+      if (!result.stored) {
+        return QStringLiteral("This contact could not be saved: the data folder cannot be "
+                              "written (the disk may be full).");
+      }
+      return {};
     case Qt::BackgroundRole:
       if (index.row() % 2 == 1) return theme::kSurfaceContainerHighest;
       return {};

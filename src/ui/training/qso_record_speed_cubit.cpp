@@ -5,6 +5,7 @@
 #include "common/fire_and_forget.h"
 #include "contest_run/contest_manager.h"
 #include "contest_run/contest_timer.h"
+#include "logging/app_logger.h"
 #include "training/qso_rate.h"
 
 namespace voxpile {
@@ -25,8 +26,25 @@ QCoro::Task<void> QsoRecordSpeedCubit::updateQsoSpeed(qint64 elapsedSeconds) {
   }
   const QPointer<QsoRecordSpeedCubit> self(this);
   QCoro::Task<QList<qint64>> query = manager_.recentCurrentRunQsoTimes();
-  const QList<qint64> times = co_await std::move(query);
-  if (!self || ticket < applied_) co_return;
+  QList<qint64> times;
+  QString failure;
+  try {
+    times = co_await std::move(query);
+  } catch (const std::exception& error) {
+    failure = QString::fromUtf8(error.what());
+  }
+  if (!self) co_return;
+  if (!failure.isEmpty()) {
+    // Asked again every second: one line for the whole spell, not one a second.
+    if (!readFailing_) {
+      log().warn(u"The QSO rate cannot be read from the log; it keeps its last value", u"ui", {},
+                 failure);
+    }
+    readFailing_ = true;
+    co_return;
+  }
+  readFailing_ = false;
+  if (ticket < applied_) co_return;
   applied_ = ticket;
   if (const std::optional<QString> text = qsoRateText(elapsedSeconds, times)) emitState(*text);
 }

@@ -14,7 +14,8 @@ class ContestManager;
 
 // State: the rate text (qsoRateText), "--- QSOs/h" until a rate can be computed, recomputed at
 // every tick of the session clock from the times of the session's latest unique contacts. It keeps
-// its last value between sessions.
+// its last value between sessions, and also while the log cannot be read: that is logged once, at
+// the first failure after a success, never handed to the crash handling.
 class QsoRecordSpeedCubit : public QObject {
   Q_OBJECT
 
@@ -35,6 +36,7 @@ class QsoRecordSpeedCubit : public QObject {
   // Answers of the database arrive in order; a late answer of an earlier tick is dropped anyway.
   quint64 requested_ = 0;
   quint64 applied_ = 0;
+  bool readFailing_ = false;
 };
 
 }  // namespace voxpile

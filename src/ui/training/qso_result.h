@@ -27,6 +27,10 @@ struct QsoResult {
   // logged ones differ, joined by blanks; empty for a clean contact.
   QString corrections;
   QString rst = QStringLiteral("59");
+  // False for a contact the log could not store (the disk full): shown, marked, and lost at exit.
+  bool stored = true;
+  // Session seconds, to put the unstored contacts in their place among the stored ones.
+  qint64 seconds = 0;
 
   friend bool operator==(const QsoResult&, const QsoResult&) = default;
 };
@@ -34,5 +38,12 @@ struct QsoResult {
 // One result per row, in the order given. Values are compared exactly, letter case included; a
 // row is a duplicate when an earlier row (smaller id) of its run logged the same station.
 QList<QsoResult> qsoResultsFromRecords(const QList<QsoTableData>& rows);
+
+// The marked row of a contact the log could not store: "NOT SAVED" leads its corrections.
+QsoResult unstoredQsoResult(const QsoTableData& row);
+
+// The stored results with the unstored ones put in by session time, after stored contacts of the
+// same second.
+QList<QsoResult> withUnstoredResults(QList<QsoResult> stored, const QList<QsoResult>& unstored);
 
 }  // namespace voxpile

@@ -7,6 +7,7 @@
 
 #include "ui/training/qso_record_list.h"
 #include "ui/training/qso_record_model.h"
+#include "support/log_capture.h"
 #include "ui/widgets/theme.h"
 #include "ui/training/training_screen_fixture.h"
 
@@ -162,6 +163,42 @@ TEST_F(TrainingScreenTest, RateAfterOneAndAfterSixContacts) {
   screen.tickTo(500);
   TrainingScreen::settle();
   EXPECT_EQ(screen.rate(), QStringLiteral("60.0 QSOs/h"));
+}
+
+TEST_F(TrainingScreenTest, AContactTheLogCannotKeepIsMarkedAndAnUnreadableLogKeepsTheRate) {
+  screen.pressRun();
+  ASSERT_TRUE(screen.playUntil([&] { return !screen.s.engine->clips().isEmpty(); }));
+  logRow(0, QStringLiteral("K1ABC"));
+  screen.tickTo(60);
+  ASSERT_TRUE(screen.settle([&] { return screen.rate() == QStringLiteral("60.0 QSOs/h"); }));
+  // The disk is full from here on: the contact is worked as usual and stays in view, marked.
+  screen.s.failWritesTo(QStringLiteral("qso_table"));
+  const auto [call, exchange] = screen.caller();
+  ASSERT_TRUE(screen.work(call, exchange));
+  ASSERT_EQ(screen.table->model().rowCount(), 2);
+  EXPECT_EQ(cell(1, QsoRecordModel::Call), call);
+  EXPECT_EQ(cell(1, QsoRecordModel::Corrections), QStringLiteral("NOT SAVED"));
+  EXPECT_EQ(colour(1, QsoRecordModel::Corrections), theme::kError);
+  EXPECT_TRUE(screen.table->model()
+                  .index(1, QsoRecordModel::Corrections)
+                  .data(Qt::ToolTipRole)
+                  .toString()
+                  .contains(QStringLiteral("could not be saved")));
+  // The next station calls; the focus is back in Call.
+  EXPECT_TRUE(screen.settle([&] { return screen.call().text().isEmpty(); }));
+
+  // A log that cannot even be read: the rate keeps its value, one warning for the whole spell.
+  LogCapture capture;
+  TrainingScreen::settle([] { return false; }, 200);
+  const QString rate = screen.rate();
+  screen.s.rawExec(QStringLiteral("ALTER TABLE qso_table RENAME TO qso_table_away"));
+  const qint64 now = screen.manager.contestTimer().elapsedSeconds();
+  screen.tickTo(now + 5);
+  TrainingScreen::settle([] { return false; }, 300);
+  EXPECT_EQ(screen.rate(), rate);
+  EXPECT_EQ(capture.lines().filter(QStringLiteral("QSO rate cannot be read")).size(), 1);
+  // Readable again for the review at the stop.
+  screen.s.rawExec(QStringLiteral("ALTER TABLE qso_table_away RENAME TO qso_table"));
 }
 
 TEST_F(TrainingScreenTest, TheLogIsKeptAfterAStopAndEmptiedByTheNextSession) {
