@@ -205,7 +205,7 @@ QList<ExitStep> MainApp::exitSteps() {
   QList<ExitStep> steps;
   if (TrainingServices* session = session_.get()) {
     steps.append({QStringLiteral("session save"), kSessionSaveLimitMs, [session] {
-                    return saveRunningSession(*session->contestManager, session->settingsStore);
+                    return saveRunningSession(*session->contestManager);
                   }});
   }
   std::shared_ptr<MixerAudioEngine> engine = services_->audioEngine;

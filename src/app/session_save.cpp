@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "contest_run/contest_manager.h"
-#include "settings/settings_store.h"
 
 namespace voxpile {
 namespace {
@@ -28,10 +27,11 @@ struct Latch {
 
 }  // namespace
 
-QCoro::Task<void> saveRunningSession(ContestManager& manager, SettingsStore& settings) {
+QCoro::Task<void> saveRunningSession(ContestManager& manager) {
   if (!manager.isContestRunning()) co_return;
-  // The review is published once the event log is complete, the review kept and the run marked
-  // ended; it comes on a later turn of the event loop, so the listener is in place before the stop.
+  // The review is published once the event log is complete, the review flushed to the settings
+  // file and the run marked ended; it comes on a later turn of the event loop, so the listener is
+  // in place before the stop.
   QObject context;
   const Latch reviewed;
   QObject::connect(&manager, &ContestManager::reviewStream, &context,
@@ -39,8 +39,6 @@ QCoro::Task<void> saveRunningSession(ContestManager& manager, SettingsStore& set
   manager.stopContest(QStringLiteral("stopped"));
   QFuture<void> review = reviewed.future;
   co_await review;
-  QCoro::Task<void> flushing = settings.flush();
-  co_await std::move(flushing);
 }
 
 }  // namespace voxpile

@@ -8,9 +8,8 @@
 namespace voxpile {
 
 class ContestManager;
-class SettingsStore;
 
-// Does nothing when no session runs. Both must outlive the task.
-QCoro::Task<void> saveRunningSession(ContestManager& manager, SettingsStore& settings);
+// Does nothing when no session runs. The manager must outlive the task.
+QCoro::Task<void> saveRunningSession(ContestManager& manager);
 
 }  // namespace voxpile

@@ -14,6 +14,7 @@
 #include "contest_run/contest_timer.h"
 #include "contest_type/contest_definition.h"
 #include "contest_type/contest_type.h"
+#include "db/app_database.h"
 #include "logging/app_logger.h"
 #include "logging/stack_trace.h"
 #include "settings/app_settings.h"
@@ -32,20 +33,6 @@ bool poolHasCallsign(const CallsignLoader& loader) {
     if (!normalizeCallsign(line).isEmpty()) return true;
   }
   return false;
-}
-
-RunTableData runRow(const TrainingRunMetadata& metadata) {
-  RunTableData row;
-  row.runId = metadata.runId();
-  row.contestId = metadata.contestId();
-  row.contestName = metadata.contestName();
-  row.modeId = metadata.modeId();
-  row.difficultyId = metadata.difficultyId();
-  row.questionSeed = metadata.questionSeed();
-  row.audioSeed = metadata.audioSeed();
-  row.appVersion = metadata.appVersion();
-  row.startedAtUtc = metadata.startedAt().toMSecsSinceEpoch();
-  return row;
 }
 
 QVariant optionalText(const std::optional<QString>& text) {
@@ -138,7 +125,9 @@ QCoro::Task<void> ContestManager::startContest() {
     record_ = std::make_shared<SessionRecord>();
     record_->runId = runId;
     startRunningSession(generation, plan, std::move(replay));
-    fireAndForget(storeRun(record_, runRow(plan.metadata)), QStringLiteral("contest.run"));
+    fireAndForget(storeRecordPart(record_, data_.appDatabase().insertRun(plan.metadata.toRunRow()),
+                                  QStringLiteral("failed to store the session's record")),
+                  QStringLiteral("contest.run"));
   } catch (...) {
     record_.reset();
     abandonStart(std::current_exception());

@@ -106,7 +106,9 @@ class ContestManager : public QObject {
   QList<EventLogTableData> takeUnstoredEvents();
   // Writes the answers served since the last write; called every second of a session.
   void storePendingEvents();
-  QCoro::Task<void> storeRun(std::shared_ptr<SessionRecord> record, RunTableData row);
+  // Awaits one write of the session's record; a failure is logged as `failure` and noted.
+  QCoro::Task<void> storeRecordPart(std::shared_ptr<SessionRecord> record,
+                                    QCoro::Task<void> writing, QString failure);
   QCoro::Task<void> storeEvents(std::shared_ptr<SessionRecord> record,
                                 QList<EventLogTableData> rows);
   void noteStorageFailure(SessionRecord& record);

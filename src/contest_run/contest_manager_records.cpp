@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "callsign/callsign_text.h"
+#include "common/fire_and_forget.h"
 #include "contest_run/contest_manager.h"
 #include "contest_run/contest_timer.h"
 #include "contest_type/score_helpers.h"
@@ -14,7 +15,6 @@
 #include "settings/app_settings.h"
 #include "training/contest_answer.h"
 #include "training/qso_rate.h"
-#include "common/fire_and_forget.h"
 #include "training/session_history.h"
 
 namespace voxpile {
@@ -76,32 +76,23 @@ void ContestManager::storePendingEvents() {
   fireAndForget(storeEvents(record_, std::move(rows)), QStringLiteral("contest.events"));
 }
 
-QCoro::Task<void> ContestManager::storeRun(std::shared_ptr<SessionRecord> record, RunTableData row) {
+QCoro::Task<void> ContestManager::storeRecordPart(std::shared_ptr<SessionRecord> record,
+                                                  QCoro::Task<void> writing, QString failure) {
   const QPointer<ContestManager> self(this);
   try {
-    QCoro::Task<void> writing = data_.appDatabase().insertRun(std::move(row));
     co_await std::move(writing);
   } catch (...) {
     const ErrorInfo info = describeException(std::current_exception());
-    log().error(u"failed to store the session's record", kCategory,
-                {{QStringLiteral("runId"), record->runId}}, info.text, info.stackTrace);
+    log().error(failure, kCategory, {{QStringLiteral("runId"), record->runId}}, info.text,
+                info.stackTrace);
     if (self) noteStorageFailure(*record);
   }
 }
 
 QCoro::Task<void> ContestManager::storeEvents(std::shared_ptr<SessionRecord> record,
                                               QList<EventLogTableData> rows) {
-  if (rows.isEmpty()) co_return;
-  const QPointer<ContestManager> self(this);
-  try {
-    QCoro::Task<void> writing = data_.appDatabase().insertEvents(std::move(rows));
-    co_await std::move(writing);
-  } catch (...) {
-    const ErrorInfo info = describeException(std::current_exception());
-    log().error(u"failed to persist training event log", kCategory,
-                {{QStringLiteral("runId"), record->runId}}, info.text, info.stackTrace);
-    if (self) noteStorageFailure(*record);
-  }
+  return storeRecordPart(std::move(record), data_.appDatabase().insertEvents(std::move(rows)),
+                         QStringLiteral("failed to persist training event log"));
 }
 
 void ContestManager::noteStorageFailure(SessionRecord& record) {

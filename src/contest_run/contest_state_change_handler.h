@@ -38,7 +38,7 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
                             std::shared_ptr<SingleCallStateMachine> stateMachine,
                             std::shared_ptr<ScoreManager> scoreManager,
                             std::shared_ptr<AnswerSource> answerSource, StopCallback stop,
-                            UnstoredContactCallback contactNotStored = {});
+                            UnstoredContactCallback contactNotStored);
   ~ContestStateChangeHandler();
 
   // The machine arrived in `state` by way of `event` (none for the first state). Not awaited by

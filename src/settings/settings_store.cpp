@@ -66,9 +66,18 @@ QCoro::Task<void> SettingsStore::load() {
   const QString path = filePath_;
   // The future is made in its own statement: GCC 12 destroys temporaries of a co_await
   // expression twice, and the lambda holds a QString.
-  QFuture<SettingsFileRead> reading =
-      QtConcurrent::run([path] { return SettingsFile::read(path); });
-  SettingsFileRead read = co_await reading;
+  // One trip to the worker: the file read, then whether its folder takes writes.
+  struct Loaded {
+    SettingsFileRead read;
+    std::optional<QString> unwritable;
+  };
+  QFuture<Loaded> reading = QtConcurrent::run([path] {
+    SettingsFileRead read = SettingsFile::read(path);
+    return Loaded{std::move(read), writeProbe(path)};
+  });
+  Loaded loaded = co_await reading;
+  SettingsFileRead& read = loaded.read;
+  const std::optional<QString>& unwritable = loaded.unwritable;
 
   switch (read.outcome) {
     case SettingsFileRead::Outcome::Missing:
@@ -110,8 +119,6 @@ QCoro::Task<void> SettingsStore::load() {
     }
   }
 
-  QFuture<std::optional<QString>> probing = QtConcurrent::run([path] { return writeProbe(path); });
-  const std::optional<QString> unwritable = co_await probing;
   if (unwritable) {
     log().warn(u"settings folder cannot be written, changes are kept in memory only", kCategory,
                {{QStringLiteral("path"), path}, {QStringLiteral("error"), *unwritable}});

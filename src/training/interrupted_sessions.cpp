@@ -17,20 +17,6 @@ namespace {
 
 constexpr QStringView kCategory = u"contest";
 
-TrainingRunMetadata metadataOf(const RunTableData& run) {
-  TrainingRunMetadata::Fields fields;
-  fields.runId = run.runId;
-  fields.contestId = run.contestId;
-  fields.contestName = run.contestName;
-  fields.modeId = run.modeId;
-  fields.difficultyId = run.difficultyId;
-  fields.questionSeed = run.questionSeed;
-  fields.audioSeed = run.audioSeed;
-  fields.appVersion = run.appVersion;
-  fields.startedAt = QDateTime::fromMSecsSinceEpoch(run.startedAtUtc, Qt::UTC);
-  return TrainingRunMetadata(std::move(fields));
-}
-
 // The session ran at least until its last contact and its last stored answer.
 qint64 lastKnownMs(const QList<QsoTableData>& qsos, const QList<EventLogTableData>& events) {
   qint64 last = 0;
@@ -73,7 +59,7 @@ QCoro::Task<QList<TrainingRunReview>> reviewInterruptedSessions(AppDatabase& dat
     QCoro::Task<QList<EventLogTableData>> readingEvents = database.eventsOfRun(run.runId);
     const QList<EventLogTableData> events = co_await std::move(readingEvents);
 
-    const TrainingRunMetadata metadata = metadataOf(run);
+    const TrainingRunMetadata metadata = TrainingRunMetadata::fromRunRow(run);
     const ContestDefinition& definition = ContestRegistry::byId(run.contestId);
     const std::shared_ptr<const ContestType> contestType =
         createContestType(definition, dxcc, qsos.first().stationCallsign,

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "db/table_rows.h"
+
 namespace voxpile {
 
 class TrainingRunMetadata {
@@ -25,6 +27,10 @@ class TrainingRunMetadata {
 
   TrainingRunMetadata() = default;
   explicit TrainingRunMetadata(Fields fields);
+  // The metadata kept in a session's database row, and back (the start to the millisecond).
+  static TrainingRunMetadata fromRunRow(const RunTableData& row);
+  // The row of a session that has not ended.
+  RunTableData toRunRow() const;
 
   const QString& runId() const { return fields_.runId; }
   const QString& contestId() const { return fields_.contestId; }

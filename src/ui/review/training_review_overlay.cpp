@@ -158,7 +158,9 @@ QVBoxLayout* TrainingReviewOverlay::buildCard() {
   auto* column = new QVBoxLayout(card_);
   column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
   column->setSpacing(0);
-  column->setSizeConstraint(QLayout::SetMinAndMaxSize);
+  // The card's width is its own (placeCard) and its height follows its content there: the layout
+  // sets no limits, which would replace that width whenever its widest row is narrower.
+  column->setSizeConstraint(QLayout::SetNoConstraint);
   return column;
 }
 
@@ -395,9 +397,6 @@ void TrainingReviewOverlay::placeCard() {
       std::min(kCardMaxWidth, std::max(0, this->width() - 2 * theme::metrics::kOverlayMargin));
   card_->setFixedWidth(width > 0 ? width : kCardMaxWidth);
   card_->layout()->activate();
-  // The layout's activation sets the card's width limits from its rows (the statistics have fixed
-  // widths, so they are narrower with the mistakes list open): the card's own width goes back on.
-  card_->setFixedWidth(width > 0 ? width : kCardMaxWidth);
   card_->adjustSize();
   card_->move((this->width() - card_->width()) / 2,
               std::max(0, (this->height() - card_->height()) / 2));

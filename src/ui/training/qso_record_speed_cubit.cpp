@@ -27,18 +27,18 @@ QCoro::Task<void> QsoRecordSpeedCubit::updateQsoSpeed(qint64 elapsedSeconds) {
   const QPointer<QsoRecordSpeedCubit> self(this);
   QCoro::Task<QList<qint64>> query = manager_.recentCurrentRunQsoTimes();
   QList<qint64> times;
-  QString failure;
+  std::optional<QString> failure;
   try {
     times = co_await std::move(query);
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }
   if (!self) co_return;
-  if (!failure.isEmpty()) {
+  if (failure) {
     // Asked again every second: one line for the whole spell, not one a second.
     if (!readFailing_) {
       log().warn(u"The QSO rate cannot be read from the log; it keeps its last value", u"ui", {},
-                 failure);
+                 *failure);
     }
     readFailing_ = true;
     co_return;

@@ -87,8 +87,8 @@ class TrainingReviewOverlayTest : public ::testing::Test {
   }
 
   // Shows `review` and waits until its mistakes have been read.
-  void show(const TrainingRunReview& review) {
-    cubit.show(review);
+  void show(const TrainingRunReview& review, bool recordStored = true) {
+    cubit.show(review, recordStored);
     ASSERT_TRUE(f.settle([&] {
       return cubit.state().mistakesStatus != TrainingReviewState::Mistakes::Loading;
     }));
@@ -155,6 +155,18 @@ TEST_F(TrainingReviewOverlayTest, DuplicatesEndReasonsAndAnEmptySession) {
 
   show(ReviewFixture::review(u"run-d"_s, 5, 5, 0, u"duration_elapsed"_s));
   EXPECT_EQ(overlay->endReasonText(), QString());
+  EXPECT_TRUE(overlay->replayButton()->isVisibleTo(overlay));
+
+  show(ReviewFixture::review(u"run-d2"_s, 5, 5, 0, u"interrupted"_s));
+  EXPECT_EQ(overlay->endReasonText(),
+            u"This session was cut short: the program ended before it was stopped."_s);
+  // A session whose record could not all be stored is not offered for replay, and says why.
+  show(ReviewFixture::review(u"run-d3"_s, 5, 5, 0, u"stopped"_s), /*recordStored=*/false);
+  EXPECT_EQ(overlay->endReasonText(), u"Part of this session could not be saved (the disk may be "
+                                      u"full), so it cannot be replayed."_s);
+  EXPECT_FALSE(overlay->replayButton()->isVisibleTo(overlay));
+  show(ReviewFixture::review(u"run-d4"_s, 5, 5, 0, u"stopped"_s));
+  EXPECT_TRUE(overlay->replayButton()->isVisibleTo(overlay));
 }
 
 TEST_F(TrainingReviewOverlayTest, ReplayStoresTheSessionForTheNextStartClosesAndSaysSo) {
@@ -195,8 +207,11 @@ TEST_F(TrainingReviewOverlayTest, ShowMistakesListsWhatWasLoggedBesideWhatWasSen
   ASSERT_TRUE(toggle->isVisibleTo(overlay));
   EXPECT_TRUE(toggle->text().endsWith(u"Show mistakes (3)"_s)) << toggle->text().toStdString();
   EXPECT_FALSE(overlay->mistakesExpanded());
+  EXPECT_EQ(overlay->card()->width(), TrainingReviewOverlay::kCardMaxWidth);
   QTest::mouseClick(toggle, Qt::LeftButton);
   EXPECT_TRUE(overlay->mistakesExpanded());
+  // The list opens below; the card keeps its width.
+  EXPECT_EQ(overlay->card()->width(), TrainingReviewOverlay::kCardMaxWidth);
   EXPECT_TRUE(toggle->text().endsWith(u"Hide mistakes (3)"_s));
 
   const QList<QList<QLabel*>> lines = shownMistakes(*overlay);
