@@ -83,7 +83,6 @@ QCoro::Task<void> boot(QMainWindow& window, WindowController& windowController,
       const ErrorInfo info = describeException(std::current_exception());
       log().error(u"error handling setup failed", u"crash", {}, info.text, info.stackTrace);
     }
-    theme::loadFonts();
     MainAppOptions options;
     options.window = &window;
     options.windowController = &windowController;

@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollArea>
+#include <QStandardPaths>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/session_save.h"
 #include "audio/audio_device.h"
@@ -12,6 +17,7 @@
 #include "logging/log_file_writer.h"
 #include "logging/stack_trace.h"
 #include "settings/settings_store.h"
+#include "ui/widgets/theme.h"
 
 namespace voxpile {
 namespace {
@@ -34,6 +40,22 @@ QCoro::Task<void> shutDownAudio(std::shared_ptr<MixerAudioEngine> engine) {
 
 }  // namespace
 
+QFuture<QString> startLoadingInterfaceFonts() {
+  const QString cacheDir =
+      QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/fonts");
+  return QtConcurrent::run(QThreadPool::globalInstance(), [cacheDir] {
+    return theme::registerFonts(theme::readFonts(cacheDir));
+  });
+}
+
+QCoro::Task<void> interfaceFontsLoaded(QFuture<QString> loading) {
+  QElapsedTimer stopwatch;
+  stopwatch.start();
+  const QString family = co_await loading;
+  log().info(u"fonts loaded", u"ui",
+             {{QStringLiteral("family"), family}, {QStringLiteral("waitedMs"), stopwatch.elapsed()}});
+}
+
 MainApp::MainApp(MainAppOptions options)
     : options_(std::move(options)),
       scheduler_(options_.scheduler != nullptr ? *options_.scheduler : Scheduler::system()),
@@ -48,6 +70,9 @@ MainApp::MainApp(MainAppOptions options)
       return std::make_unique<SettingsStore>(SettingsStore::defaultFilePath(), scheduler_);
     };
   }
+  if (!options_.loadFonts) {
+    options_.loadFonts = [] { return interfaceFontsLoaded(startLoadingInterfaceFonts()); };
+  }
   if (!options_.quit) options_.quit = [] { QCoreApplication::exit(0); };
   if (!options_.forceExit) options_.forceExit = &terminateThisProcess;
   if (!options_.saveFileDialog) options_.saveFileDialog = systemSaveFileDialog();
@@ -57,7 +82,9 @@ MainApp::MainApp(MainAppOptions options)
       std::make_shared<MixerAudioEngine>(options_.makeAudioDevice ? options_.makeAudioDevice()
                                                                   : makeSdlAudioDevice()));
   startup_ = std::make_unique<StartupSequence>(*services_, options_.openSettings,
-                                               options_.prepareDatabase);
+                                               options_.prepareDatabase, options_.loadFonts);
+  // The training screen is built while the database and the tables still load.
+  startup_->onSettingsReady([this](SettingsStore& settings) { prepareHome(settings); });
   diagnostics_.session = options_.logSession;
   diagnostics_.saveFileDialog = options_.saveFileDialog;
   diagnostics_.dialogParent = options_.window;
@@ -130,14 +157,23 @@ void MainApp::start() {
     connect(termination, &TerminationSignals::exitRequested, this, &MainApp::exitOnSignal);
     if (const std::optional<int> early = termination->requested()) exitOnSignal(*early);
   }
-  fireAndForget(startup_->load(cubit_), QStringLiteral("startup"));
+  // The services start once the window is on its way to the screen: the reveal was posted first.
+  QMetaObject::invokeMethod(
+      this, [this] { fireAndForget(startup_->load(cubit_), QStringLiteral("startup")); },
+      Qt::QueuedConnection);
+}
+
+void MainApp::prepareHome(SettingsStore& settings) {
+  if (!session_) session_ = std::make_unique<TrainingServices>(*services_, settings);
+  frame_->prepareHome(homeServices());
 }
 
 void MainApp::onStartupStateChanged(const StartupState& state) {
   if (const auto* ready = std::get_if<StartupReady>(&state)) {
-    if (session_) return;
-    session_ = std::make_unique<TrainingServices>(*services_, *ready->deps.settings);
-    frame_->showHome(homeServices(), ready->deps.warning, ready->deps.settingsWarning);
+    if (homeShown_) return;
+    homeShown_ = true;
+    prepareHome(*ready->deps.settings);
+    frame_->showHome(ready->deps.warning, ready->deps.settingsWarning);
     // A change that cannot be saved is said when it happens, once for a spell of failures.
     connect(ready->deps.settings, &SettingsStore::saveFailed, frame_,
             [frame = frame_](const QString& message) {
@@ -147,7 +183,9 @@ void MainApp::onStartupStateChanged(const StartupState& state) {
               }
             });
   } else if (const auto* failed = std::get_if<StartupFailed>(&state)) {
+    // The failure page takes the place of a training screen built meanwhile, and of its services.
     frame_->showFailure(failed->error);
+    session_.reset();
   }
 }
 

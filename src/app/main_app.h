@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QFuture>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -45,12 +46,22 @@ struct MainAppOptions {
   DatabaseLocator::Roots databaseRoots;
   // Null: the real database location (through `databaseRoots`). Tests make it fail.
   StartupSequence::PrepareDatabase prepareDatabase;
+  // Null: Iosevka from the assets, unpacked once into the cache directory, loaded on the worker
+  // pool beside the other start-up steps (see startLoadingInterfaceFonts).
+  StartupSequence::LoadFonts loadFonts;
   // Null: the sound card through SDL.
   std::function<std::unique_ptr<AudioDevice>()> makeAudioDevice;
   // Null: termination signals keep their default action. Otherwise each exit request it makes,
   // also one made before the root started, runs the same exit as closing the window.
   TerminationSignals* terminationSignals = nullptr;
 };
+
+// Starts reading and registering the interface fonts (Iosevka from the assets, unpacked once and
+// kept in the cache directory) on the worker pool: the font database is thread-safe, and its
+// first use reads the system's font configuration, which is slow.
+QFuture<QString> startLoadingInterfaceFonts();
+// Waits for fonts started so (the family loaded, or empty) and logs how long it waited.
+QCoro::Task<void> interfaceFontsLoaded(QFuture<QString> loading);
 
 class MainApp : public QObject {
   Q_OBJECT
@@ -82,6 +93,8 @@ class MainApp : public QObject {
  private:
   void onStartupStateChanged(const StartupState& state);
   HomeServices homeServices();
+  // Builds the training screen and its services over `settings`, out of sight; once only.
+  void prepareHome(SettingsStore& settings);
   void revealWindow();
   void closeWindowByTestHook();
   void exitOnSignal(int signal);
@@ -91,6 +104,8 @@ class MainApp : public QObject {
   DatabaseLocator locator_;
   std::unique_ptr<AppServices> services_;
   std::unique_ptr<TrainingServices> session_;
+  // The training screen has been shown as the outcome of the start-up.
+  bool homeShown_ = false;
   MainAppCubit cubit_;
   std::unique_ptr<StartupSequence> startup_;
   Diagnostics diagnostics_;

@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 
+#include "common/worker_pool.h"
 #include "logging/app_logger.h"
 #include "logging/boot_trace.h"
 #include "logging/stack_trace.h"
@@ -11,10 +12,11 @@
 namespace voxpile {
 
 StartupSequence::StartupSequence(AppServices& services, OpenSettings openSettings,
-                                 PrepareDatabase prepareDatabase)
+                                 PrepareDatabase prepareDatabase, LoadFonts loadFonts)
     : services_(services),
       openSettings_(std::move(openSettings)),
-      prepareDatabase_(std::move(prepareDatabase)) {}
+      prepareDatabase_(std::move(prepareDatabase)),
+      loadFonts_(std::move(loadFonts)) {}
 
 StartupSequence::~StartupSequence() = default;
 
@@ -33,18 +35,54 @@ QCoro::Task<void> StartupSequence::load(MainAppCubit& cubit) {
   }
 }
 
+namespace {
+
+constexpr int kMinimumWorkers = 4;
+
+// How a step ended: what it threw, or null. (A task cannot carry an exception_ptr as its value.)
+struct Settled {
+  std::exception_ptr failure;
+};
+
+// Waits for `task`.
+QCoro::Task<Settled> settled(QCoro::Task<void> task) {
+  Settled outcome;
+  try {
+    co_await std::move(task);
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  co_return outcome;
+}
+
+QCoro::Task<void> nothing() { co_return; }
+
+}  // namespace
+
+// The steps that do not need each other's results run side by side: the settings store, the
+// database, the DXCC table (which waits for the database itself) and the callsign pool start one
+// after another in their numbered order without waiting, and the interface fonts are read beside
+// them. The step after them, the recovery of cut-short sessions, needs them all.
 QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
   BootTrace& trace = BootTrace::instance();
   QStringList warnings;
+  // The first failure that ends the start-up; the rest of what runs is still waited for, since it
+  // refers to this sequence.
+  std::exception_ptr fatal;
+  const auto keep = [&fatal](std::exception_ptr failure) {
+    if (failure && !fatal) fatal = std::move(failure);
+  };
 
-  MixerAudioEngine& engine = *services_.audioEngine;
-  // Started now, waited for after the callsign pool.
+  QCoro::Task<void> fonts = loadFonts_ ? loadFonts_() : nothing();
+  // Opening the sound card loads SDL and talks to the sound server: a worker does it. The worker
+  // holds the engine, so an exit asked for meanwhile cannot take it away under it.
+  std::shared_ptr<MixerAudioEngine> engine = services_.audioEngine;
   QCoro::Task<void> audio =
-      trace.step<void>(QStringLiteral("soloud_init"), [&engine]() -> QCoro::Task<void> {
-        initAudio(engine);
-        co_return;
+      trace.step<void>(QStringLiteral("soloud_init"), [engine]() -> QCoro::Task<void> {
+        QCoro::Task<void> opening =
+            runOnWorkerPool(*QThreadPool::globalInstance(), [engine] { initAudio(*engine); });
+        co_await std::move(opening);
       });
-
   QCoro::Task<void> prefs =
       trace.step<void>(QStringLiteral("prefs_ready"), [this]() -> QCoro::Task<void> {
         std::unique_ptr<SettingsStore> store = openSettings_();
@@ -52,42 +90,86 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
         co_await std::move(loading);
         settings_ = std::move(store);
       });
-  co_await std::move(prefs);
-  log().setVerbose(settings_->getBool(QStringLiteral("setting_verbose_logging")).value_or(false));
-
   QCoro::Task<void> pool =
       trace.step<void>(QStringLiteral("worker_pool_init"), []() -> QCoro::Task<void> {
         QThreadPool* workers = QThreadPool::globalInstance();
         if (workers == nullptr || workers->maxThreadCount() < 1) {
           throw std::runtime_error("the background worker pool is unavailable");
         }
+        // Most of what the pool does waits on the disk or the sound server rather than computing:
+        // on a machine with few cores more threads than cores keep one slow step from holding up
+        // the others.
+        workers->setMaxThreadCount(std::max(workers->maxThreadCount(), kMinimumWorkers));
         co_return;
       });
-  co_await std::move(pool);
+  QCoro::Task<Settled> poolChecked = settled(std::move(pool));
+  const Settled poolCheck = co_await std::move(poolChecked);
+  keep(poolCheck.failure);
 
-  QCoro::Task<DatabaseBootstrap> db =
-      trace.step<DatabaseBootstrap>(QStringLiteral("db_ready"), prepareDatabase_);
-  const DatabaseBootstrap bootstrap = co_await std::move(db);
-  if (bootstrap.warning) warnings.append(*bootstrap.warning);
-
-  DxccManager& dxcc = *services_.dxccManager;
-  std::exception_ptr dxccFailure;
-  try {
+  // Without workers the steps below would never end; the start-up fails with what it has.
+  std::optional<DatabaseBootstrap> bootstrap;
+  if (!fatal) {
+    QCoro::Task<DatabaseBootstrap> db =
+        trace.step<DatabaseBootstrap>(QStringLiteral("db_ready"), prepareDatabase_);
+    DxccManager& dxcc = *services_.dxccManager;
     QCoro::Task<void> dxccStep =
         trace.step<void>(QStringLiteral("dxcc_loaded"), [&dxcc] { return dxcc.loadDxcc(); });
-    co_await std::move(dxccStep);
-  } catch (...) {
-    // Logged by the boot step; training goes on without the lookups.
-    dxccFailure = std::current_exception();
-  }
-  if (dxccFailure) warnings.append(kCallsignLookupsUnavailable);
+    CallsignLoader& callsigns = *services_.callsignLoader;
+    QCoro::Task<void> callsignStep = trace.step<void>(
+        QStringLiteral("callsign_loaded"), [&callsigns] { return callsigns.loadCallsigns(); });
 
-  CallsignLoader& callsigns = *services_.callsignLoader;
-  QCoro::Task<void> callsignStep = trace.step<void>(
-      QStringLiteral("callsign_loaded"), [&callsigns] { return callsigns.loadCallsigns(); });
-  co_await std::move(callsignStep);
+    // The settings and the fonts come first; what needs only them is built while the rest loads.
+    QCoro::Task<Settled> prefsLoaded = settled(std::move(prefs));
+    const Settled prefsLoad = co_await std::move(prefsLoaded);
+    keep(prefsLoad.failure);
+    QCoro::Task<Settled> fontsRead = settled(std::move(fonts));
+    const Settled fontLoad = co_await std::move(fontsRead);
+    if (fontLoad.failure) {
+      // The interface then uses the system's monospace font.
+      const ErrorInfo info = describeException(fontLoad.failure);
+      log().warn(u"interface fonts unavailable", u"boot", {}, info.text, info.stackTrace);
+    }
+    if (!prefsLoad.failure) {
+      log().setVerbose(
+          settings_->getBool(QStringLiteral("setting_verbose_logging")).value_or(false));
+      try {
+        if (settingsReady_) settingsReady_(*settings_);
+      } catch (...) {
+        keep(std::current_exception());
+      }
+    }
+
+    try {
+      DatabaseBootstrap ready = co_await std::move(db);
+      bootstrap = std::move(ready);
+    } catch (...) {
+      keep(std::current_exception());
+    }
+    if (bootstrap && bootstrap->warning) warnings.append(*bootstrap->warning);
+    QCoro::Task<Settled> dxccLoaded = settled(std::move(dxccStep));
+    const Settled dxccLoad = co_await std::move(dxccLoaded);
+    // Logged by the boot step; training goes on without the lookups.
+    if (dxccLoad.failure) warnings.append(kCallsignLookupsUnavailable);
+    QCoro::Task<Settled> callsignsLoaded = settled(std::move(callsignStep));
+    const Settled callsignLoad = co_await std::move(callsignsLoaded);
+    keep(callsignLoad.failure);
+  } else {
+    // Only waited for: the start-up fails with the pool's error.
+    QCoro::Task<Settled> prefsLoaded = settled(std::move(prefs));
+    const Settled prefsLoad = co_await std::move(prefsLoaded);
+    keep(prefsLoad.failure);
+    QCoro::Task<Settled> fontsRead = settled(std::move(fonts));
+    const Settled fontLoad = co_await std::move(fontsRead);
+    keep(fontLoad.failure);
+  }
+  QCoro::Task<Settled> audioStarted = settled(std::move(audio));
+  const Settled audioStart = co_await std::move(audioStarted);
+  keep(audioStart.failure);
+  if (fatal) std::rethrow_exception(fatal);
+
   // Sessions cut short last time get their reviews before any screen reads the history.
   AppDatabase& database = *services_.database;
+  DxccManager& dxcc = *services_.dxccManager;
   try {
     QCoro::Task<void> recovery = trace.step<void>(
         QStringLiteral("sessions_recovered"), [this, &database, &dxcc]() -> QCoro::Task<void> {
@@ -100,7 +182,6 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
   } catch (...) {
     // Logged by the boot step; the sessions are found again at the next start.
   }
-  co_await std::move(audio);
 
   AppDeps deps{settings_.get(),
                warnings.isEmpty() ? std::nullopt

@@ -1,4 +1,5 @@
-// The services every screen needs, brought up as boot steps 05 to 10:
+// The services every screen needs, brought up as boot steps 05 to 11, side by side where one does
+// not need another (see run()); the interface fonts are read beside them:
 //   05 soloud_init       the audio engine (started first, waited for last; never fails)
 //   06 prefs_ready       the settings store, read into memory; then the log level from it
 //   07 worker_pool_init  the background worker pool
@@ -27,11 +28,19 @@ class StartupSequence {
  public:
   using OpenSettings = std::function<std::unique_ptr<SettingsStore>()>;
   using PrepareDatabase = std::function<QCoro::Task<DatabaseBootstrap>()>;
+  // Reads and registers the interface fonts; a failure leaves the system's font in use.
+  using LoadFonts = std::function<QCoro::Task<void>()>;
 
   // `prepareDatabase` must be the same preparation the services' database waits for.
   StartupSequence(AppServices& services, OpenSettings openSettings,
-                  PrepareDatabase prepareDatabase);
+                  PrepareDatabase prepareDatabase, LoadFonts loadFonts = {});
   ~StartupSequence();
+
+  // Called once the settings store and the interface fonts are in, while the other steps still
+  // run: what needs only those can be built then. Not called when the settings fail.
+  void onSettingsReady(std::function<void(SettingsStore&)> ready) {
+    settingsReady_ = std::move(ready);
+  }
 
   // Runs the steps and ends by setting `cubit` ready or failed. Never throws.
   QCoro::Task<void> load(MainAppCubit& cubit);
@@ -45,6 +54,8 @@ class StartupSequence {
   AppServices& services_;
   OpenSettings openSettings_;
   PrepareDatabase prepareDatabase_;
+  LoadFonts loadFonts_;
+  std::function<void(SettingsStore&)> settingsReady_;
   std::unique_ptr<SettingsStore> settings_;
 };
 

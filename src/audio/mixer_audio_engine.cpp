@@ -69,12 +69,14 @@ MixerAudioEngine::~MixerAudioEngine() {
 }
 
 void MixerAudioEngine::initialize() {
+  const std::lock_guard<std::mutex> lock(deviceMutex_);
   if (initialized_) return;
   if (device_) device_->open(*mixer_);
   initialized_ = true;
 }
 
 void MixerAudioEngine::shutdown() {
+  const std::lock_guard<std::mutex> lock(deviceMutex_);
   if (device_) device_->close();
   if (initialized_) {
     if (bedSound_ != 0) mixer_->freeSound(bedSound_);

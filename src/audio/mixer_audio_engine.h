@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "audio/audio_device.h"
 #include "audio/audio_engine.h"
@@ -22,12 +24,14 @@ class MixerAudioEngine : public AudioEngine {
   MixerAudioEngine(const MixerAudioEngine&) = delete;
   MixerAudioEngine& operator=(const MixerAudioEngine&) = delete;
 
-  // Opens the device. Throws AudioDeviceError; the engine then stays uninitialised.
+  // Opens the device. Throws AudioDeviceError; the engine then stays uninitialised. May run on a
+  // worker while nothing plays yet (the start-up opens the card there); one opening or closing
+  // waits for another.
   void initialize();
   // Closes the device and frees every sound the engine still holds. Safe to call more than once.
   void shutdown();
 
-  bool isInitialized() const override { return initialized_; }
+  bool isInitialized() const override { return initialized_.load(); }
   std::unique_ptr<AudioSegment> createSegment(const QByteArray& pcm, MixerBus bus) override;
   QCoro::Task<bool> startNoiseBed(QByteArray pcm, double volume) override;
   QCoro::Task<void> stopNoiseBed() override;
@@ -43,7 +47,9 @@ class MixerAudioEngine : public AudioEngine {
  private:
   std::shared_ptr<Mixer> mixer_;
   std::unique_ptr<AudioDevice> device_;
-  bool initialized_ = false;
+  // Held while the device opens or closes.
+  std::mutex deviceMutex_;
+  std::atomic<bool> initialized_ = false;
   MixerSoundHandle bedSound_ = 0;
   MixerVoiceHandle bedVoice_ = 0;
   qint64 bedToken_ = 0;

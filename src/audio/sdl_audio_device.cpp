@@ -1,6 +1,11 @@
 // The sound card through SDL2: SDL's audio thread calls back for each buffer and we fill it from
 // the mixer.
+//
+// SDL is loaded when the first device opens rather than with the program: it brings some twenty
+// libraries of its own (sound servers, codecs, display back ends) that would otherwise all be
+// loaded and bound before the window can appear.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <string>
@@ -16,14 +21,61 @@ constexpr int kRate = 48000;
 constexpr int kChannels = 2;
 constexpr int kBufferFrames = 512;
 
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+// The SDL functions this device calls, from the library loaded once for the process (and never
+// unloaded: its audio thread may outlive a device).
+struct Sdl {
+  decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
+  decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
+  decltype(&SDL_GetError) getError = nullptr;
+  // Why the library could not be used, when it could not.
+  std::string failure;
+};
+
+template <typename Fn>
+bool resolve(void* library, const char* name, Fn& function, std::string& failure) {
+  function = reinterpret_cast<Fn>(dlsym(library, name));
+  if (function == nullptr && failure.empty()) failure = std::string("no ") + name + " in SDL";
+  return function != nullptr;
+}
+
+Sdl loadSdl() {
+  Sdl sdl;
+  void* library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* error = dlerror();
+    sdl.failure = std::string("SDL is not installed: ") + (error != nullptr ? error : kSdlLibrary);
+    return sdl;
+  }
+  resolve(library, "SDL_InitSubSystem", sdl.initSubSystem, sdl.failure);
+  resolve(library, "SDL_QuitSubSystem", sdl.quitSubSystem, sdl.failure);
+  resolve(library, "SDL_OpenAudioDevice", sdl.openAudioDevice, sdl.failure);
+  resolve(library, "SDL_PauseAudioDevice", sdl.pauseAudioDevice, sdl.failure);
+  resolve(library, "SDL_CloseAudioDevice", sdl.closeAudioDevice, sdl.failure);
+  resolve(library, "SDL_GetError", sdl.getError, sdl.failure);
+  return sdl;
+}
+
+// Loads SDL on first use (from any thread); throws AudioDeviceError when it cannot be used.
+const Sdl& sdl() {
+  static const Sdl loaded = loadSdl();
+  if (!loaded.failure.empty()) throw AudioDeviceError("could not start SDL audio: " + loaded.failure);
+  return loaded;
+}
+
 class SdlAudioDevice final : public AudioDevice {
  public:
   ~SdlAudioDevice() override { close(); }
 
   void open(Mixer& mixer) override {
     close();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      throw AudioDeviceError("could not start SDL audio: " + std::string(SDL_GetError()));
+    const Sdl& sdl = voxpile::sdl();
+    if (sdl.initSubSystem(SDL_INIT_AUDIO) != 0) {
+      throw AudioDeviceError("could not start SDL audio: " + std::string(sdl.getError()));
     }
     SDL_AudioSpec wanted{};
     wanted.freq = kRate;
@@ -36,23 +88,25 @@ class SdlAudioDevice final : public AudioDevice {
     mixer_ = &mixer;
     // No changes allowed: SDL converts to the card's own format when it differs, so the callback
     // always sees 48 kHz stereo floats.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    device_ = sdl.openAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
-      const std::string error = SDL_GetError();
+      const std::string error = sdl.getError();
       mixer_ = nullptr;
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      sdl.quitSubSystem(SDL_INIT_AUDIO);
       throw AudioDeviceError("could not open the audio output: " + error);
     }
     bufferFrames_ = obtained.samples;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl.pauseAudioDevice(device_, 0);
   }
 
   void close() override {
     if (device_ == 0) return;
-    SDL_PauseAudioDevice(device_, 1);
+    // Open, so SDL was loaded.
+    const Sdl& sdl = voxpile::sdl();
+    sdl.pauseAudioDevice(device_, 1);
     // Waits for SDL's audio thread to finish: after this the mixer is not touched.
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.closeAudioDevice(device_);
+    sdl.quitSubSystem(SDL_INIT_AUDIO);
     device_ = 0;
     mixer_ = nullptr;
     bufferFrames_ = 0;

@@ -1,28 +1,53 @@
 #include "callsign/callsign_loader.h"
 
+#include <QFile>
+#include <QThreadPool>
+
 #include "common/asset_store.h"
+#include "common/worker_pool.h"
 
 namespace voxpile {
 namespace {
 
-void appendLines(QStringView text, QStringList& out) {
+struct Loaded {
+  QString text;
+  QStringList lines;
+};
+
+// Appends the lines of `text` as strings that point into it (no line is copied).
+void appendLines(const QString& text, QStringList& out) {
+  const QChar* data = text.constData();
   qsizetype start = 0;
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
+    const QChar c = data[i];
     if (c != u'\n' && c != u'\r') continue;
-    out.append(text.sliced(start, i - start).toString());
-    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+    out.append(QString::fromRawData(data + start, i - start));
+    if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
     start = i + 1;
   }
-  if (start < n) out.append(text.sliced(start).toString());
+  if (start < n) out.append(QString::fromRawData(data + start, n - start));
 }
 
 }  // namespace
 
 QCoro::Task<void> CallsignLoader::loadCallsigns() {
-  const QString text = co_await AssetStore::loadString(kAssetKey.toString());
-  appendLines(text, callsigns_);
+  // Read, decoded and split on a worker; the lines point into the decoded text, which moves here
+  // with them (a moved string keeps its buffer).
+  const QString key = kAssetKey.toString();
+  const QString file = AssetStore::path(key);
+  QCoro::Task<Loaded> loading = runOnWorkerPool(*QThreadPool::globalInstance(), [file, key] {
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly)) {
+      throw AssetError("Unable to load asset: " + key.toStdString());
+    }
+    Loaded loaded{QString::fromUtf8(source.readAll()), {}};
+    appendLines(loaded.text, loaded.lines);
+    return loaded;
+  });
+  Loaded loaded = co_await std::move(loading);
+  texts_.append(std::move(loaded.text));
+  callsigns_.append(std::move(loaded.lines));
 }
 
 }  // namespace voxpile

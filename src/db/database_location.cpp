@@ -144,6 +144,53 @@ std::optional<int> storedSchemaVersionNow(const QString& path) {
   return int(byte(60) << 24 | byte(61) << 16 | byte(62) << 8 | byte(63));
 }
 
+void logMigration(const QString& path, const LegacyMigration& migration) {
+  if (migration.migratedFrom && !migration.error) {
+    log().info(u"legacy database migrated", kCategory,
+               {{QStringLiteral("from"), *migration.migratedFrom}, {QStringLiteral("to"), path}});
+  }
+}
+
+void logSetAside(const QString& path, const SetAsideResult& result) {
+  if (result.moveError) {
+    log().error(u"unusable database could not be moved aside", kCategory,
+                {{QStringLiteral("path"), path},
+                 {QStringLiteral("kept_as"), optionalField(result.keptAs)},
+                 {QStringLiteral("reason"), result.reason}},
+                *result.moveError);
+  } else if (result.keptAs) {
+    log().error(u"unusable database moved aside", kCategory,
+                {{QStringLiteral("path"), path}, {QStringLiteral("kept_as"), *result.keptAs}},
+                result.reason);
+  }
+}
+
+// What one data folder turned out to be, found in one trip to a worker.
+struct RootCheck {
+  bool writable = false;
+  qint64 freeBytes = -1;
+  LegacyMigration migration;
+  SetAsideResult setAside;
+  std::optional<int> storedVersion;
+};
+
+// The folder made and probed, its free space measured, and, when it can hold the database, the
+// legacy file migrated, an unusable file set aside and the stored schema version read.
+RootCheck checkRootNow(const QString& dir, const std::optional<QString>& documents,
+                       const std::function<qint64(const QString&)>& freeSpace,
+                       qint64 minimumFreeBytes) {
+  RootCheck check;
+  check.writable = prepareDirectoryNow(dir).has_value();
+  if (!check.writable) return check;
+  check.freeBytes = freeSpace(dir);
+  if (check.freeBytes >= 0 && check.freeBytes < minimumFreeBytes) return check;
+  const QString path = dir + QLatin1Char('/') + kDatabaseFileName;
+  check.migration = migrateNow(path, documents);
+  check.setAside = setAsideNow(path);
+  check.storedVersion = storedSchemaVersionNow(path);
+  return check;
+}
+
 // Blocking file-system work goes to the application's worker pool.
 template <typename Fn>
 auto offLoop(Fn fn) {
@@ -231,27 +278,14 @@ QCoro::Task<LegacyMigration> migrateLegacyDatabase(QString path, std::optional<Q
   QCoro::Task<LegacyMigration> migrating =
       offLoop([path, documents] { return migrateNow(path, documents); });
   const LegacyMigration migration = co_await std::move(migrating);
-  if (migration.migratedFrom && !migration.error) {
-    log().info(u"legacy database migrated", kCategory,
-               {{QStringLiteral("from"), *migration.migratedFrom}, {QStringLiteral("to"), path}});
-  }
+  logMigration(path, migration);
   co_return migration;
 }
 
 QCoro::Task<std::optional<QString>> setAsideUnusableDatabase(QString path) {
   QCoro::Task<SetAsideResult> settingAside = offLoop([path] { return setAsideNow(path); });
   const SetAsideResult result = co_await std::move(settingAside);
-  if (result.moveError) {
-    log().error(u"unusable database could not be moved aside", kCategory,
-                {{QStringLiteral("path"), path},
-                 {QStringLiteral("kept_as"), optionalField(result.keptAs)},
-                 {QStringLiteral("reason"), result.reason}},
-                *result.moveError);
-  } else if (result.keptAs) {
-    log().error(u"unusable database moved aside", kCategory,
-                {{QStringLiteral("path"), path}, {QStringLiteral("kept_as"), *result.keptAs}},
-                result.reason);
-  }
+  logSetAside(path, result);
   co_return result.keptAs;
 }
 
@@ -280,13 +314,17 @@ QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
   QStringList full;
   for (int i = 0; i < roots.size(); ++i) {
     const QString dir = roots.at(i) + QStringLiteral("/db");
-    QCoro::Task<std::optional<WritableDirectory>> prepared = prepareDirectory(dir);
-    if (!co_await std::move(prepared)) {
+    // One trip to a worker for the whole folder: the start-up waits for this.
+    QCoro::Task<RootCheck> checking =
+        offLoop([dir, documents = documents_(), freeSpace = freeSpace_] {
+          return checkRootNow(dir, documents, freeSpace, kMinimumFreeBytes);
+        });
+    const RootCheck check = co_await std::move(checking);
+    if (!check.writable) {
       log().warn(u"database directory unavailable", kCategory, describeDirectory(dir));
       continue;
     }
-    QCoro::Task<qint64> measuring = offLoop([this, dir] { return freeSpace_(dir); });
-    const qint64 free = co_await std::move(measuring);
+    const qint64 free = check.freeBytes;
     if (free >= 0 && free < kMinimumFreeBytes) {
       log().warn(u"database directory is on a full disk", kCategory,
                  {{QStringLiteral("path"), dir}, {QStringLiteral("bytes_free"), free}});
@@ -294,21 +332,19 @@ QCoro::Task<DatabaseBootstrap> DatabaseLocator::prepare() {
       continue;
     }
     const QString path = dir + QLatin1Char('/') + kDatabaseFileName;
-    QCoro::Task<LegacyMigration> migrating = migrateLegacyDatabase(path, documents_());
-    const LegacyMigration migration = co_await std::move(migrating);
+    const LegacyMigration& migration = check.migration;
+    logMigration(path, migration);
     if (migration.error) {
       log().warn(u"legacy database migration failed", kCategory,
                  {{QStringLiteral("from"), optionalField(migration.migratedFrom)},
                   {QStringLiteral("to"), path},
                   {QStringLiteral("error"), *migration.error}});
     }
-    QCoro::Task<std::optional<QString>> settingAside = setAsideUnusableDatabase(path);
-    const std::optional<QString> keptAs = co_await std::move(settingAside);
+    logSetAside(path, check.setAside);
+    const std::optional<QString>& keptAs = check.setAside.keptAs;
     // A database from a newer version of the program is left exactly as it is; this run keeps its
     // history in memory instead of failing every write.
-    QCoro::Task<std::optional<int>> readingVersion =
-        offLoop([path] { return storedSchemaVersionNow(path); });
-    const std::optional<int> storedVersion = co_await std::move(readingVersion);
+    const std::optional<int>& storedVersion = check.storedVersion;
     const bool newer = storedVersion && *storedVersion > AppDatabase::kSchemaVersion;
     if (newer) {
       log().warn(u"database written by a newer version, using an in-memory database", kCategory,

@@ -1,8 +1,10 @@
 #include "dxcc/dxcc_manager.h"
 
 #include <QSet>
+#include <QThreadPool>
 
 #include "callsign/callsign_text.h"
+#include "common/worker_pool.h"
 #include "db/app_database.h"
 #include "dxcc/dxcc_table.h"
 #include "logging/app_logger.h"
@@ -21,36 +23,68 @@ void warnWithError(QStringView message, std::exception_ptr error) {
   log().warn(message, kCategory, {}, info.text, info.stackTrace);
 }
 
+// One row per prefix: a prefix seen before keeps its first row and the duplicate is logged.
+PrefixMap buildMap(const QList<PrefixRow>& rows) {
+  PrefixMap map;
+  map.rows.reserve(rows.size());
+  QList<std::pair<QString, int>> keys;
+  keys.reserve(rows.size());
+  QSet<QString> seen;
+  seen.reserve(rows.size());
+  for (const PrefixRow& row : rows) {
+    if (seen.contains(row.prefix)) {
+      log().warn(u"duplicate dxcc prefix", kCategory, {{u"call"_s, row.prefix}});
+      continue;
+    }
+    seen.insert(row.prefix);
+    keys.append({row.prefix, static_cast<int>(map.rows.size())});
+    map.rows.append(row);
+  }
+  map.prefixes = PrefixTrie(keys);
+  return map;
+}
+
 }  // namespace
 
 DxccManager::DxccManager(AppDatabase& database) : database_(database) {}
 
 QCoro::Task<void> DxccManager::loadDxcc() {
-  QList<PrefixRow> cached;
+  QList<PrefixTableData> stored;
   try {
-    const QList<PrefixTableData> stored = co_await database_.allPrefixRows();
-    cached.reserve(stored.size());
-    for (const PrefixTableData& row : stored) {
-      cached.append(PrefixRow{row.call, row.dxccId, row.continent, row.cqz, row.ituz});
-    }
+    QCoro::Task<QList<PrefixTableData>> reading = database_.allPrefixRows();
+    stored = co_await std::move(reading);
   } catch (...) {
     warnWithError(u"dxcc cache read failed, loading bundled data", std::current_exception());
-    cached.clear();
+    stored.clear();
   }
-  if (!cached.isEmpty()) {
-    assign(cached);
+  if (!stored.isEmpty()) {
+    // The map is built off the event loop; the rows' texts are shared with what was read.
+    QCoro::Task<PrefixMap> building =
+        runOnWorkerPool(*QThreadPool::globalInstance(), [stored] {
+          QList<PrefixRow> rows;
+          rows.reserve(stored.size());
+          for (const PrefixTableData& row : stored) {
+            rows.append(PrefixRow{row.call, row.dxccId, row.continent, row.cqz, row.ituz});
+          }
+          return buildMap(rows);
+        });
+    install(co_await std::move(building));
     log().info(u"dxcc loaded", kCategory,
-               {{u"source"_s, u"db"_s}, {u"rows"_s, static_cast<int>(cached.size())}});
+               {{u"source"_s, u"db"_s}, {u"rows"_s, static_cast<int>(stored.size())}});
     co_return;
   }
 
-  const QList<PrefixRow> bundled = parsePrefixRows();
+  QCoro::Task<QList<PrefixRow>> parsing =
+      runOnWorkerPool(*QThreadPool::globalInstance(), [] { return parsePrefixRows(); });
+  const QList<PrefixRow> bundled = co_await std::move(parsing);
   try {
     co_await replacePrefixes(bundled);
   } catch (...) {
     warnWithError(u"dxcc cache write failed, continuing without cache", std::current_exception());
   }
-  assign(bundled);
+  QCoro::Task<PrefixMap> building =
+      runOnWorkerPool(*QThreadPool::globalInstance(), [bundled] { return buildMap(bundled); });
+  install(co_await std::move(building));
   log().info(u"dxcc loaded", kCategory,
              {{u"source"_s, u"bundled"_s},
               {u"rows"_s, static_cast<int>(bundled.size())},
@@ -68,24 +102,9 @@ QCoro::Task<void> DxccManager::replacePrefixes(QList<PrefixRow> rows) {
   co_await database_.replacePrefixRows(std::move(stored));
 }
 
-void DxccManager::assign(const QList<PrefixRow>& rows) {
-  QList<PrefixRow> kept;
-  kept.reserve(rows.size());
-  QList<std::pair<QString, int>> keys;
-  keys.reserve(rows.size());
-  QSet<QString> seen;
-  seen.reserve(rows.size());
-  for (const PrefixRow& row : rows) {
-    if (seen.contains(row.prefix)) {
-      log().warn(u"duplicate dxcc prefix", kCategory, {{u"call"_s, row.prefix}});
-      continue;
-    }
-    seen.insert(row.prefix);
-    keys.append({row.prefix, static_cast<int>(kept.size())});
-    kept.append(row);
-  }
-  prefixes_ = PrefixTrie(keys);
-  rows_ = std::move(kept);
+void DxccManager::install(PrefixMap map) {
+  rows_ = std::move(map.rows);
+  prefixes_ = std::move(map.prefixes);
 }
 
 const PrefixRow* DxccManager::findCallsign(QStringView callsign) const {

@@ -22,6 +22,12 @@ namespace voxpile {
 
 class AppDatabase;
 
+// The prefix map: one row per prefix, and the trie from each prefix to its row's index.
+struct PrefixMap {
+  QList<PrefixRow> rows;
+  PrefixTrie prefixes;
+};
+
 class DxccManager {
  public:
   // Version of the built-in table, logged with a bundled load.
@@ -46,9 +52,8 @@ class DxccManager {
   std::optional<int> findCallsignItuZone(QStringView callsign) const;
 
  private:
-  // Replaces the map by one built from `rows`; a prefix seen before keeps its first row and the
-  // duplicate is logged.
-  void assign(const QList<PrefixRow>& rows);
+  // Replaces the map (built on a worker).
+  void install(PrefixMap map);
 
   AppDatabase& database_;
   // One row per prefix, and the trie from each prefix to its row's index.

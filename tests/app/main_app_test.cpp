@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QCoro/QCoroTimer>
+
 #include "app/bootstrap_logging.h"
 #include "app_test_support.h"
 #include "db/sqlite.h"
@@ -31,11 +33,13 @@
 #include "ui/training/qso_record_table.h"
 #include "ui/training/qso_speed_area.h"
 #include "ui/training/time_and_score_area.h"
+#include "ui/widgets/theme.h"
 
 namespace voxpile {
 namespace {
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using apptest::RootFixture;
 using apptest::spinUntil;
 using ::testing::ElementsAre;
@@ -151,6 +155,39 @@ TEST_F(MainAppTest, ANormalStartLogsBootStepsOneToTenThenApplicationReadyAndShow
   ASSERT_TRUE(spinUntil([&app] { return app.frame().homePage()->isVisible(); }));
   QCoreApplication::processEvents();
   EXPECT_TRUE(app.frame().toasts().toasts().isEmpty());
+}
+
+TEST_F(MainAppTest, StepsThatDoNotNeedEachOtherRunSideBySide) {
+  LogCapture capture;
+  MainAppOptions o = options();
+  // The database is ready only once the callsign pool is in: taken one after another, the steps
+  // would never end.
+  DatabaseLocator locator(o.databaseRoots, &documentsPath);
+  const CallsignLoader* pool = nullptr;
+  o.prepareDatabase = [&locator, &pool]() -> QCoro::Task<DatabaseBootstrap> {
+    while (pool == nullptr || pool->callsigns().isEmpty()) co_await QCoro::sleepFor(5ms);
+    QCoro::Task<DatabaseBootstrap> ready = locator.ensureDatabaseReady();
+    co_return co_await std::move(ready);
+  };
+  MainApp app(std::move(o));
+  pool = app.services().callsignLoader.get();
+  app.start();
+  ASSERT_TRUE(waitForOutcome(app));
+  ASSERT_TRUE(std::holds_alternative<StartupReady>(app.cubit().state()));
+  QCoro::waitFor(log().flush());
+  const QStringList messages = messagesOf(capture.lines());
+  // Where "BOOT nn <step>" is logged (the numbers start where this test's log starts).
+  const auto at = [&messages](const QString& step) {
+    return messages.indexOf(QRegularExpression(u"^BOOT \\d\\d "_s + step + u"$"_s));
+  };
+  ASSERT_GE(at(u"callsign_loaded ok"_s), 0);
+  EXPECT_LT(at(u"callsign_loaded ok"_s), at(u"db_ready ok"_s));
+  EXPECT_LT(at(u"db_ready start"_s), at(u"callsign_loaded start"_s));
+  ASSERT_GE(at(u"dxcc_loaded ok"_s), 0);
+  EXPECT_LT(at(u"dxcc_loaded ok"_s), at(u"sessions_recovered start"_s));
+  // The interface font was read beside the steps and is in place before the training screen.
+  EXPECT_EQ(theme::monospaceFamily(), u"Iosevka"_s);
+  EXPECT_LT(messages.indexOf(u"fonts loaded"_s), messages.indexOf(u"application ready"_s));
 }
 
 TEST_F(MainAppTest, TheTrainingScreenHoldsItsPanelsAndRunReportsMissingSettingsAsAToast) {

@@ -51,6 +51,16 @@ TEST_F(CallsignLoaderTest, KeepsEveryLineRawAndInOrder) {
   EXPECT_EQ(normalizeCallsign(loader.callsigns()[2]), u""_s);
 }
 
+TEST_F(CallsignLoaderTest, TheLinesPointIntoTheTextReadRatherThanBeingCopiedOutOfIt) {
+  writePool("A1A\nB1B\r\nC1C");
+  CallsignLoader loader;
+  waitOrThrow(loader.loadCallsigns());
+  const QStringList& pool = loader.callsigns();
+  ASSERT_THAT(pool, ElementsAre(u"A1A"_s, u"B1B"_s, u"C1C"_s));
+  EXPECT_EQ(pool[1].constData(), pool[0].constData() + 4);
+  EXPECT_EQ(pool[2].constData(), pool[1].constData() + 5);
+}
+
 TEST_F(CallsignLoaderTest, SplitsAtEveryKindOfLineBreak) {
   const std::pair<QByteArray, QStringList> cases[] = {
       {"A1A\nB1B\n", {u"A1A"_s, u"B1B"_s}},

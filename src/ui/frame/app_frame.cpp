@@ -26,8 +26,7 @@ AppFrame::AppFrame(Scheduler& scheduler, QWidget* parent) : QWidget(parent) {
   toasts_ = new ToastHost(*this, scheduler);
 }
 
-void AppFrame::showHome(HomeServices services, const std::optional<QString>& warning,
-                        const std::optional<QString>& settingsWarning) {
+void AppFrame::prepareHome(HomeServices services) {
   if (home_) return;
   home_ = new HomePage(
       std::move(services),
@@ -39,6 +38,13 @@ void AppFrame::showHome(HomeServices services, const std::optional<QString>& war
         toasts_->show(ToastKind::Error, title, std::nullopt, durationMs);
       },
       this);
+  // In the stack but not on show: built, not drawn.
+  pages_->addWidget(home_);
+}
+
+void AppFrame::showHome(const std::optional<QString>& warning,
+                        const std::optional<QString>& settingsWarning) {
+  if (!home_ || base_ == home_) return;
   // The warning waits until the training screen has been drawn, so it shows over it.
   connect(home_->mainPage(), &MainPage::firstFrameDrawn, this, [this, warning, settingsWarning] {
     if (warning) showStartupWarning(*warning);
@@ -48,13 +54,16 @@ void AppFrame::showHome(HomeServices services, const std::optional<QString>& war
     }
     emit trainingScreenShown();
   });
-  pages_->addWidget(home_);
   showBase(home_);
   toasts_->raise();
 }
 
 void AppFrame::showFailure(const QString& error) {
   if (failure_) return;
+  if (home_ && base_ != home_) {
+    pages_->removeWidget(home_);
+    delete home_.data();
+  }
   failure_ = new StartupFailure(error, this);
   connect(failure_, &StartupFailure::copyDiagnosticsRequested, this,
           [this] { emit copyDiagnosticsRequested(failure_); });

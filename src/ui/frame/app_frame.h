@@ -32,10 +32,14 @@ class AppFrame : public QWidget, public PageNavigator {
   // The warning toast "History database" with `text`, closing after 10 seconds.
   void showStartupWarning(const QString& text);
 
-  // The outcome of start-up, shown once: the training screen over `services` (with the start-up
+  // Builds the training screen over `services` out of sight, while the rest of the start-up
+  // goes on; once only. Its services may still be loading: nothing on it reaches them before it
+  // is shown.
+  void prepareHome(HomeServices services);
+  // The outcome of start-up, shown once: the training screen built before (with the start-up
   // `warning`, and the `settingsWarning` as a "Settings" toast, once it has been drawn), or the
-  // failure screen with `error`.
-  void showHome(HomeServices services, const std::optional<QString>& warning,
+  // failure screen with `error`, which drops a training screen built before.
+  void showHome(const std::optional<QString>& warning,
                 const std::optional<QString>& settingsWarning = std::nullopt);
   void showFailure(const QString& error);
 

@@ -1,14 +1,23 @@
 #include "ui/widgets/theme.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
 #include <QFontDatabase>
 #include <QPalette>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QRegularExpression>
 #include <algorithm>
 #include <iterator>
 
 #include "common/asset_store.h"
+#include "common/atomic_file.h"
 #include "logging/app_logger.h"
+#include "ui/widgets/woff_font.h"
 
 namespace voxpile::theme {
 namespace {
@@ -77,27 +86,106 @@ QString css(const QColor& color) {
 
 QString monospaceFamily() { return loadedFamily(); }
 
-QString loadFonts() {
-  if (!loadedFamily().isEmpty()) return loadedFamily();
+namespace {
+
+// The unpacked form of a WOFF file in the cache, named after the file's size and time so that a
+// changed file is unpacked again.
+QString cachedFontPath(const QString& cacheDir, const QFileInfo& source) {
+  return QDir(cacheDir).filePath(QStringLiteral("%1-%2-%3.ttf")
+                                     .arg(source.completeBaseName())
+                                     .arg(source.size())
+                                     .arg(source.lastModified().toSecsSinceEpoch()));
+}
+
+// Keeps the unpacked font for later starts, replacing earlier forms of the same file.
+void cacheFont(const QString& cacheDir, const QFileInfo& source, const QByteArray& sfnt) {
+  QDir dir(cacheDir);
+  if (!dir.mkpath(QStringLiteral("."))) return;
+  const QString path = cachedFontPath(cacheDir, source);
+  for (const QString& old : dir.entryList({source.completeBaseName() + QStringLiteral("-*.ttf")},
+                                          QDir::Files)) {
+    if (dir.filePath(old) != path) dir.remove(old);
+  }
+  if (const std::optional<QString> error = writeFileAtomically(path, sfnt)) {
+    log().warn(u"font cache not written", u"ui", {{QStringLiteral("error"), *error}});
+  }
+}
+
+// The file's bytes mapped into memory, read-only, for the life of the process (a registered font
+// is kept that long); empty when it cannot be mapped. Nothing is copied: the font engine reads
+// the pages it needs. The cache is only ever replaced by renaming a new file over it, so the
+// mapped file never changes under the mapping.
+QByteArray mapped(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat status {};
+  void* memory = MAP_FAILED;
+  if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+    memory = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  }
+  ::close(fd);
+  if (memory == MAP_FAILED) return {};
+  return QByteArray::fromRawData(static_cast<const char*>(memory), qsizetype(status.st_size));
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+FontFile readFont(const QFileInfo& source, const QString& cacheDir) {
+  const QString name = source.fileName();
+  if (source.suffix().compare(u"woff", Qt::CaseInsensitive) != 0) {
+    return {name, readAll(source.filePath())};
+  }
+  if (!cacheDir.isEmpty()) {
+    const QByteArray cached = mapped(cachedFontPath(cacheDir, source));
+    if (!cached.isEmpty()) return {name, cached};
+  }
+  const QByteArray woff = readAll(source.filePath());
+  std::optional<QByteArray> sfnt = sfntFromWoff(woff);
+  if (!sfnt) return {name, woff};
+  if (!cacheDir.isEmpty()) cacheFont(cacheDir, source, *sfnt);
+  return {name, *std::move(sfnt)};
+}
+
+}  // namespace
+
+QList<FontFile> readFonts(const QString& cacheDir) {
   const QDir fonts(AssetStore::path(QStringLiteral("assets/fonts")));
-  const QStringList files = fonts.entryList({QStringLiteral("*.woff"), QStringLiteral("*.ttf")},
-                                            QDir::Files, QDir::Name);
+  const QFileInfoList files = fonts.entryInfoList(
+      {QStringLiteral("*.woff"), QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+  QList<FontFile> read;
+  for (const QFileInfo& file : files) read.append(readFont(file, cacheDir));
+  if (read.isEmpty()) {
+    log().warn(u"Iosevka is unavailable, using the system monospace font", u"ui",
+               {{QStringLiteral("dir"), fonts.path()}});
+  }
+  return read;
+}
+
+QString registerFonts(const QList<FontFile>& fonts) {
+  if (!loadedFamily().isEmpty()) return loadedFamily();
   QString family;
-  for (const QString& file : files) {
-    const int id = QFontDatabase::addApplicationFont(fonts.filePath(file));
+  for (const FontFile& font : fonts) {
+    const int id = font.data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(font.data);
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
-      log().warn(u"font could not be loaded", u"ui", {{QStringLiteral("file"), file}});
+      log().warn(u"font could not be loaded", u"ui", {{QStringLiteral("file"), font.name}});
       continue;
     }
     family = families.first();
   }
-  if (family.isEmpty()) {
-    log().warn(u"Iosevka is unavailable, using the system monospace font", u"ui",
-               {{QStringLiteral("dir"), fonts.path()}});
+  if (family.isEmpty() && !fonts.isEmpty()) {
+    log().warn(u"Iosevka is unavailable, using the system monospace font", u"ui");
   }
   loadedFamily() = family;
   return family;
+}
+
+QString loadFonts() {
+  if (!loadedFamily().isEmpty()) return loadedFamily();
+  return registerFonts(readFonts());
 }
 
 QPalette palette() {

@@ -88,8 +88,23 @@ QString css(TextStyle style);
 // "#RRGGBB" of a colour, or "rgba(r, g, b, a)" when it is translucent.
 QString css(const QColor& color);
 
-// Registers the Iosevka files under assets/fonts/ of the asset store; returns the family name, or
-// an empty text (and logs a warning) when none could be loaded. Safe to call more than once.
+// One font file of assets/fonts/, read and ready to register.
+struct FontFile {
+  QString name;
+  // TrueType/OpenType data; a WOFF file's unpacked form, or its own bytes when it could not be
+  // unpacked (the font engine then unpacks it itself).
+  QByteArray data;
+};
+
+// Reads the Iosevka files under assets/fonts/ of the asset store. A WOFF file is unpacked once and
+// kept unpacked in `cacheDir` (when given), which later starts read instead. Touches no Qt state
+// beyond files: run it on a worker.
+QList<FontFile> readFonts(const QString& cacheDir = {});
+// Registers read fonts (from any thread: the font database is thread-safe; before the first
+// widget that uses them is built); returns the family name, or an empty text (and logs a
+// warning) when none could be loaded. Safe to call more than once.
+QString registerFonts(const QList<FontFile>& fonts);
+// Reads and registers the fonts at once, without a cache.
 QString loadFonts();
 // The loaded Iosevka family, or empty before loadFonts() succeeded.
 QString monospaceFamily();
