@@ -45,7 +45,7 @@ bool resolve(void* library, const char* name, Fn& function, std::string& failure
 
 Sdl loadSdl() {
   Sdl sdl;
-  void* library = dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(kSdlLibrary, RTLD_LAZY | RTLD_LOCAL);
   if (library == nullptr) {
     const char* error = dlerror();
     sdl.failure = std::string("SDL is not installed: ") + (error != nullptr ? error : kSdlLibrary);

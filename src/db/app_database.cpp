@@ -183,6 +183,7 @@ AppDatabase::AppDatabase(Locate locate, QObject* parent)
   worker_->setMaxThreadCount(1);
   // The connection is bound to one thread for its whole life.
   worker_->setExpiryTimeout(-1);
+  openQueued_.start();
 }
 
 AppDatabase::~AppDatabase() {
@@ -196,15 +197,33 @@ QCoro::Task<T> AppDatabase::onWorker(std::function<T(sqlite::Connection&)> work)
   // GCC 12 mishandles temporaries with destructors inside a co_await expression: here and in every
   // coroutine of src/db, jobs, futures and tasks are named before they are awaited.
   QCoro::Task<void> opening = ensureOpen();
+  // The work need not wait for the opening to finish, only for it to be queued: the worker thread
+  // takes its jobs in order. The first reads of a start then cost no extra trip to the event loop.
+  QFuture<void> queued = openQueued_.future();
+  if (!queued.isFinished()) co_await queued;
+  QCoro::Task<T> running = runOnWorkerPool(*worker_, [this, work = std::move(work)] {
+    if (!connection_) throw DatabaseError(QStringLiteral("the database is not open"));
+    return work(*connection_);
+  });
+  std::exception_ptr failure;
+  std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> result;
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(running);
+      result.emplace();
+    } else {
+      T value = co_await std::move(running);
+      result.emplace(std::move(value));
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The opening's own failure says more than "not open".
   co_await std::move(opening);
-  sqlite::Connection* connection = connection_.get();
-  QCoro::Task<T> running = runOnWorkerPool(
-      *worker_, [connection, work = std::move(work)] { return work(*connection); });
-  if constexpr (std::is_void_v<T>) {
-    co_await std::move(running);
-  } else {
-    T result = co_await std::move(running);
-    co_return result;
+  if (failure) std::rethrow_exception(failure);
+  if constexpr (!std::is_void_v<T>) {
+    T value = std::move(*result);
+    co_return value;
   }
 }
 
@@ -214,8 +233,20 @@ QCoro::Task<void> AppDatabase::ensureOpen() {
 
 QCoro::Task<void> AppDatabase::open() {
   QCoro::Task<DatabaseBootstrap> located = locate_();
-  const DatabaseBootstrap bootstrap = co_await std::move(located);
-  const std::optional<QString> path = bootstrap.databasePath;
+  std::optional<DatabaseBootstrap> bootstrap;
+  std::exception_ptr locating;
+  try {
+    DatabaseBootstrap found = co_await std::move(located);
+    bootstrap = std::move(found);
+  } catch (...) {
+    locating = std::current_exception();
+  }
+  if (locating) {
+    // Work waiting for the opening goes on, finds no connection and reports this failure.
+    openQueued_.finish();
+    std::rethrow_exception(locating);
+  }
+  const std::optional<QString> path = bootstrap->databasePath;
   // Opens the file (or memory), brings the schema up to date and returns the version found.
   QCoro::Task<int> opening = runOnWorkerPool(*worker_, [this, path] {
     auto connection =
@@ -231,6 +262,7 @@ QCoro::Task<void> AppDatabase::open() {
     connection_ = std::move(connection);
     return from;
   });
+  openQueued_.finish();
   int previousVersion = 0;
   try {
     previousVersion = co_await std::move(opening);

@@ -112,6 +112,9 @@ class AppDatabase : public QObject {
   // Created and used on the worker thread only.
   std::unique_ptr<sqlite::Connection> connection_;
   RunOnce<void> opening_;
+  // Finished once the opening is queued on the worker thread (or could not be: the location
+  // failed). Work queued after that runs after the opening, as the thread takes jobs in order.
+  QPromise<void> openQueued_;
   bool inMemory_ = false;
 };
 

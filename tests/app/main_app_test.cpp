@@ -185,6 +185,12 @@ TEST_F(MainAppTest, StepsThatDoNotNeedEachOtherRunSideBySide) {
   EXPECT_LT(at(u"db_ready start"_s), at(u"callsign_loaded start"_s));
   ASSERT_GE(at(u"dxcc_loaded ok"_s), 0);
   EXPECT_LT(at(u"dxcc_loaded ok"_s), at(u"sessions_recovered start"_s));
+  // The training screen, built part by part meanwhile, is whole once shown.
+  HomePage* home = app.frame().homePage();
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(spinUntil([&app, home] { return app.frame().currentPage() == home; }));
+  EXPECT_NE(home->mainSettings(), nullptr);
+  EXPECT_NE(home->reviewOverlay(), nullptr);
   // The interface font was read beside the steps and is in place before the training screen.
   EXPECT_EQ(theme::monospaceFamily(), u"Iosevka"_s);
   EXPECT_LT(messages.indexOf(u"fonts loaded"_s), messages.indexOf(u"application ready"_s));

@@ -521,6 +521,23 @@ TEST_F(AppDatabaseQueriesTest, QueriesIssuedBeforeTheLocationIsKnownWaitForOneOp
   EXPECT_FALSE(waitOrThrow(db.isInMemory()));
 }
 
+TEST(AppDatabaseFailureTest, AQueryAfterALocationThatFailedReportsThatFailure) {
+  // Work is queued behind the opening rather than after it; when there is nothing to open, the
+  // caller still hears why, not only that the database is not open.
+  AppDatabase db([]() -> QCoro::Task<DatabaseBootstrap> {
+    throw std::runtime_error("disk on fire");
+    co_return DatabaseBootstrap{};
+  });
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      waitOrThrow(db.qsoCountOfRun(u"run-a"_s));
+      ADD_FAILURE() << "the query succeeded";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "disk on fire");
+    }
+  }
+}
+
 TEST(AppDatabaseInMemoryTest, WithoutAPathTheDatabaseLivesInMemory) {
   auto db = openDatabase(std::nullopt);
   EXPECT_TRUE(waitOrThrow(db->isInMemory()));

@@ -1,5 +1,6 @@
 #include "ui/frame/app_frame.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/frame/home_page.h"
@@ -37,14 +38,22 @@ void AppFrame::prepareHome(HomeServices services) {
       [this](const QString& title, qint64 durationMs) {
         toasts_->show(ToastKind::Error, title, std::nullopt, durationMs);
       },
-      this);
+      this, HomePage::Build::PartByPart);
   // In the stack but not on show: built, not drawn.
   pages_->addWidget(home_);
+  // Its parts are built one per turn of the event loop, so that what else the start-up waits for
+  // (the database's replies) is served in between.
+  QTimer::singleShot(0, this, &AppFrame::buildNextHomePart);
+}
+
+void AppFrame::buildNextHomePart() {
+  if (home_ && home_->buildNextPart()) QTimer::singleShot(0, this, &AppFrame::buildNextHomePart);
 }
 
 void AppFrame::showHome(const std::optional<QString>& warning,
                         const std::optional<QString>& settingsWarning) {
   if (!home_ || base_ == home_) return;
+  home_->finishBuilding();
   // The warning waits until the training screen has been drawn, so it shows over it.
   connect(home_->mainPage(), &MainPage::firstFrameDrawn, this, [this, warning, settingsWarning] {
     if (warning) showStartupWarning(*warning);

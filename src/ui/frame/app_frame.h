@@ -56,6 +56,8 @@ class AppFrame : public QWidget, public PageNavigator {
 
  private:
   void showBase(QWidget* page);
+  // Builds the next part of the training screen made out of sight.
+  void buildNextHomePart();
 
   QStackedLayout* pages_;
   QPointer<HomePage> home_;

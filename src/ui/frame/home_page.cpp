@@ -17,15 +17,39 @@
 namespace voxpile {
 
 HomePage::HomePage(HomeServices services, ShowToast showToast, ShowErrorToast showError,
-                   QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+                   QWidget* parent, Build build)
+    : QWidget(parent),
+      services_(std::move(services)),
+      showToast_(std::move(showToast)),
+      showError_(std::move(showError)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   mainPage_ = new MainPage(this);
   layout->addWidget(mainPage_);
-  buildTrainingScreen(std::move(showError));
-  buildSettingsColumn(std::move(showToast));
-  buildReview();
+  if (build == Build::AtOnce) finishBuilding();
+}
+
+bool HomePage::buildNextPart() {
+  switch (partsBuilt_) {
+    case 0:
+      buildTrainingScreen(showError_);
+      break;
+    case 1:
+      buildSettingsColumn(showToast_);
+      break;
+    case 2:
+      buildReview();
+      break;
+    default:
+      return false;
+  }
+  ++partsBuilt_;
+  return partsBuilt_ < 3;
+}
+
+void HomePage::finishBuilding() {
+  while (buildNextPart()) {
+  }
 }
 
 void HomePage::buildTrainingScreen(ShowErrorToast showError) {

@@ -28,10 +28,19 @@ class HomePage : public QWidget {
   Q_OBJECT
 
  public:
+  // How much the constructor builds: everything, or only the frame of the page, the rest then
+  // part by part through buildNextPart() (so that the event loop can turn between the parts).
+  enum class Build { AtOnce, PartByPart };
+
   // `showToast` shows a toast over the window; `showError` an error toast (the run button's
   // settings messages).
   HomePage(HomeServices services, ShowToast showToast, ShowErrorToast showError,
-           QWidget* parent = nullptr);
+           QWidget* parent = nullptr, Build build = Build::AtOnce);
+
+  // Builds the next part of a page made part by part; false once every part is built.
+  bool buildNextPart();
+  // Builds whatever parts are left.
+  void finishBuilding();
 
   MainPage* mainPage() const { return mainPage_; }
   // The review of the session that ended last, over the training screen until closed.
@@ -50,6 +59,10 @@ class HomePage : public QWidget {
   void buildReview();
 
   HomeServices services_;
+  ShowToast showToast_;
+  ShowErrorToast showError_;
+  // The parts built so far, in order: the training screen, the settings column, the review.
+  int partsBuilt_ = 0;
   MainPage* mainPage_ = nullptr;
   MainSettings* mainSettings_ = nullptr;
   TrainingReviewCubit* reviewCubit_ = nullptr;
