@@ -49,4 +49,8 @@ struct ReviewMistake {
 // order; those the review does not count (duplicates: the station was logged before) are marked.
 QList<ReviewMistake> reviewMistakes(const QList<QsoTableData>& rows);
 
+// What the operator misheard most in these contacts (callsigns and exchanges, duplicates
+// included), the most frequent first, at most `limit`, in words: "You copied M as N 4 times".
+QStringList mostMisheard(const QList<QsoTableData>& rows, qsizetype limit);
+
 }  // namespace voxpile

@@ -44,6 +44,7 @@ void TrainingReviewCubit::show(const TrainingRunReview& review, bool recordStore
         // to list, which is not the same as having no mistakes.
         if (rows && !rows->isEmpty()) {
           next.mistakes = reviewMistakes(*rows);
+          next.mostMisheard = mostMisheard(*rows, kMostMisheardShown);
           next.mistakesStatus = TrainingReviewState::Mistakes::Loaded;
         } else {
           if (!rows) {

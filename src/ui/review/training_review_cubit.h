@@ -15,12 +15,17 @@ namespace voxpile {
 class AppDatabase;
 class ContestManager;
 
+// How many of the session's most frequent confusions the review says.
+inline constexpr qsizetype kMostMisheardShown = 3;
+
 struct TrainingReviewState {
   enum class Mistakes { Loading, Loaded, Unavailable };
 
   std::optional<TrainingRunReview> review;
   Mistakes mistakesStatus = Mistakes::Loading;
   QList<ReviewMistake> mistakes;
+  // The session's most frequent confusions in words, once the contacts are read.
+  QStringList mostMisheard;
   // False when part of the session's record could not be stored: it is not offered for replay.
   bool recordStored = true;
 

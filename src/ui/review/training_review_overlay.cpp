@@ -194,6 +194,18 @@ void TrainingReviewOverlay::buildSummary(QVBoxLayout& column) {
 
 // A toggle and, when open, the list of mistakes beneath it.
 void TrainingReviewOverlay::buildMistakes(QVBoxLayout& column) {
+  // What was misheard most, in words, above the list it comes from.
+  misheardBox_ = new QWidget(card_);
+  auto* misheard = new QVBoxLayout(misheardBox_);
+  misheard->setContentsMargins(0, 4, 0, 6);
+  misheard->setSpacing(2);
+  misheard->addWidget(styledLabel(u"Misheard most"_s, u"titleSmall"_s, misheardBox_));
+  misheard_ = styledLabel({}, u"bodyMedium"_s, misheardBox_);
+  misheard_->setObjectName(u"reviewMisheard"_s);
+  misheard_->setWordWrap(true);
+  misheard->addWidget(misheard_);
+  misheardBox_->hide();
+  column.addWidget(misheardBox_);
   auto* mistakesRow = new QHBoxLayout;
   mistakesRow->setContentsMargins(0, 0, 0, 0);
   mistakesToggle_ = new QPushButton(card_);
@@ -321,6 +333,9 @@ void TrainingReviewOverlay::showMistakes(const TrainingReviewState& state) {
   mistakesToggle_->setToolTip(state.mistakesStatus == Status::Unavailable
                                   ? u"The contacts of this session could not be read."_s
                                   : QString());
+
+  misheard_->setText(state.mostMisheard.join(u'\n'));
+  misheardBox_->setVisible(!state.mostMisheard.isEmpty());
 
   // Setting the new list deletes the old one.
   mistakesBody_ = mistakeList(state.mistakes);

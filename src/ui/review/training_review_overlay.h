@@ -56,6 +56,8 @@ class TrainingReviewOverlay : public QWidget {
   QPushButton* exportButton() const { return export_; }
   QMenu* exportMenu() const { return exportMenu_; }
   QPushButton* mistakesButton() const { return mistakesToggle_; }
+  // The session's most frequent confusions in words; hidden when there are none.
+  QLabel* misheardLabel() const { return misheard_; }
   // "Every contact was right." when a session without mistakes is shown, else empty.
   QString noMistakesText() const;
   bool mistakesExpanded() const { return expanded_; }
@@ -103,6 +105,8 @@ class TrainingReviewOverlay : public QWidget {
   QLabel* seed_ = nullptr;
   QPushButton* mistakesToggle_ = nullptr;
   QLabel* noMistakes_ = nullptr;
+  QWidget* misheardBox_ = nullptr;
+  QLabel* misheard_ = nullptr;
   QScrollArea* mistakesArea_ = nullptr;
   QWidget* mistakesBody_ = nullptr;
   QPushButton* export_ = nullptr;

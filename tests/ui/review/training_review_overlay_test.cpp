@@ -203,6 +203,12 @@ TEST_F(TrainingReviewOverlayTest, ShowMistakesListsWhatWasLoggedBesideWhatWasSen
   f.log(u"run-f"_s, 90, u"W1AW"_s, u"W1AX"_s, u"7"_s, u"7"_s);
   show(ReviewFixture::review(u"run-f"_s, 3, 1));
 
+  // What was misheard most, in words: X as Y and X as W, 21 as 12 (two replacements), once each;
+  // ties go by the sent character.
+  ASSERT_TRUE(overlay->misheardLabel()->isVisibleTo(overlay));
+  EXPECT_EQ(overlay->misheardLabel()->text(),
+            u"You copied 1 as 2 once\nYou copied 2 as 1 once\nYou copied X as W once"_s);
+
   QPushButton* toggle = overlay->mistakesButton();
   ASSERT_TRUE(toggle->isVisibleTo(overlay));
   EXPECT_TRUE(toggle->text().endsWith(u"Show mistakes (3)"_s)) << toggle->text().toStdString();
@@ -251,6 +257,7 @@ TEST_F(TrainingReviewOverlayTest, ASessionWithoutMistakesSaysEveryContactWasRigh
   show(ReviewFixture::review(u"run-g"_s, 1, 1));
   EXPECT_FALSE(overlay->mistakesButton()->isVisibleTo(overlay));
   EXPECT_EQ(overlay->noMistakesText(), u"Every contact was right."_s);
+  EXPECT_FALSE(overlay->misheardLabel()->isVisibleTo(overlay));
 }
 
 TEST_F(TrainingReviewOverlayTest, ExportsTheSessionLogThroughTheSaveDialog) {
