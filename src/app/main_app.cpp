@@ -2,17 +2,16 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QCoro/QCoroFuture>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/session_save.h"
 #include "audio/audio_device.h"
 #include "common/fire_and_forget.h"
+#include "common/worker_pool.h"
 #include "logging/app_logger.h"
 #include "logging/log_file_writer.h"
 #include "logging/stack_trace.h"
@@ -38,23 +37,23 @@ QCoro::Task<void> shutDownAudio(std::shared_ptr<MixerAudioEngine> engine) {
   co_return;
 }
 
-}  // namespace
-
-QFuture<QString> startLoadingInterfaceFonts() {
-  const QString cacheDir =
-      QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/fonts");
-  return QtConcurrent::run(QThreadPool::globalInstance(), [cacheDir] {
-    return theme::registerFonts(theme::readFonts(cacheDir));
-  });
-}
-
-QCoro::Task<void> interfaceFontsLoaded(QFuture<QString> loading) {
+// The interface fonts, read (unpacked once and kept in the cache directory) and registered on a
+// worker: the font database is thread-safe, and its first use reads the system's font
+// configuration, which is slow.
+QCoro::Task<void> loadInterfaceFonts() {
   QElapsedTimer stopwatch;
   stopwatch.start();
-  const QString family = co_await loading;
+  const QString cacheDir =
+      QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/fonts");
+  QCoro::Task<QString> loading = runOnWorkerPool(*QThreadPool::globalInstance(), [cacheDir] {
+    return theme::registerFonts(theme::readFonts(cacheDir));
+  });
+  const QString family = co_await std::move(loading);
   log().info(u"fonts loaded", u"ui",
-             {{QStringLiteral("family"), family}, {QStringLiteral("waitedMs"), stopwatch.elapsed()}});
+             {{QStringLiteral("family"), family}, {QStringLiteral("durMs"), stopwatch.elapsed()}});
 }
+
+}  // namespace
 
 MainApp::MainApp(MainAppOptions options)
     : options_(std::move(options)),
@@ -70,9 +69,7 @@ MainApp::MainApp(MainAppOptions options)
       return std::make_unique<SettingsStore>(SettingsStore::defaultFilePath(), scheduler_);
     };
   }
-  if (!options_.loadFonts) {
-    options_.loadFonts = [] { return interfaceFontsLoaded(startLoadingInterfaceFonts()); };
-  }
+  if (!options_.loadFonts) options_.loadFonts = &loadInterfaceFonts;
   if (!options_.quit) options_.quit = [] { QCoreApplication::exit(0); };
   if (!options_.forceExit) options_.forceExit = &terminateThisProcess;
   if (!options_.saveFileDialog) options_.saveFileDialog = systemSaveFileDialog();

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QFuture>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -47,7 +46,7 @@ struct MainAppOptions {
   // Null: the real database location (through `databaseRoots`). Tests make it fail.
   StartupSequence::PrepareDatabase prepareDatabase;
   // Null: Iosevka from the assets, unpacked once into the cache directory, loaded on the worker
-  // pool beside the other start-up steps (see startLoadingInterfaceFonts).
+  // pool beside the other start-up steps.
   StartupSequence::LoadFonts loadFonts;
   // Null: the sound card through SDL.
   std::function<std::unique_ptr<AudioDevice>()> makeAudioDevice;
@@ -55,13 +54,6 @@ struct MainAppOptions {
   // also one made before the root started, runs the same exit as closing the window.
   TerminationSignals* terminationSignals = nullptr;
 };
-
-// Starts reading and registering the interface fonts (Iosevka from the assets, unpacked once and
-// kept in the cache directory) on the worker pool: the font database is thread-safe, and its
-// first use reads the system's font configuration, which is slow.
-QFuture<QString> startLoadingInterfaceFonts();
-// Waits for fonts started so (the family loaded, or empty) and logs how long it waited.
-QCoro::Task<void> interfaceFontsLoaded(QFuture<QString> loading);
 
 class MainApp : public QObject {
   Q_OBJECT

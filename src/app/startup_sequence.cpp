@@ -106,61 +106,57 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
   const Settled poolCheck = co_await std::move(poolChecked);
   keep(poolCheck.failure);
 
-  // Without workers the steps below would never end; the start-up fails with what it has.
-  std::optional<DatabaseBootstrap> bootstrap;
+  // Without workers the steps below would never end: they are not started, and the start-up fails
+  // with the pool's error once what did start has ended.
+  std::optional<QCoro::Task<DatabaseBootstrap>> db;
+  std::optional<QCoro::Task<void>> dxccStep;
+  std::optional<QCoro::Task<void>> callsignStep;
   if (!fatal) {
-    QCoro::Task<DatabaseBootstrap> db =
-        trace.step<DatabaseBootstrap>(QStringLiteral("db_ready"), prepareDatabase_);
+    db.emplace(trace.step<DatabaseBootstrap>(QStringLiteral("db_ready"), prepareDatabase_));
     DxccManager& dxcc = *services_.dxccManager;
-    QCoro::Task<void> dxccStep =
-        trace.step<void>(QStringLiteral("dxcc_loaded"), [&dxcc] { return dxcc.loadDxcc(); });
+    dxccStep.emplace(
+        trace.step<void>(QStringLiteral("dxcc_loaded"), [&dxcc] { return dxcc.loadDxcc(); }));
     CallsignLoader& callsigns = *services_.callsignLoader;
-    QCoro::Task<void> callsignStep = trace.step<void>(
-        QStringLiteral("callsign_loaded"), [&callsigns] { return callsigns.loadCallsigns(); });
+    callsignStep.emplace(trace.step<void>(QStringLiteral("callsign_loaded"),
+                                          [&callsigns] { return callsigns.loadCallsigns(); }));
+  }
 
-    // The settings and the fonts come first; what needs only them is built while the rest loads.
-    QCoro::Task<Settled> prefsLoaded = settled(std::move(prefs));
-    const Settled prefsLoad = co_await std::move(prefsLoaded);
-    keep(prefsLoad.failure);
-    QCoro::Task<Settled> fontsRead = settled(std::move(fonts));
-    const Settled fontLoad = co_await std::move(fontsRead);
-    if (fontLoad.failure) {
-      // The interface then uses the system's monospace font.
-      const ErrorInfo info = describeException(fontLoad.failure);
-      log().warn(u"interface fonts unavailable", u"boot", {}, info.text, info.stackTrace);
-    }
-    if (!prefsLoad.failure) {
-      log().setVerbose(
-          settings_->getBool(QStringLiteral("setting_verbose_logging")).value_or(false));
-      try {
-        if (settingsReady_) settingsReady_(*settings_);
-      } catch (...) {
-        keep(std::current_exception());
-      }
-    }
-
+  // The settings and the fonts come first; what needs only them is built while the rest loads.
+  QCoro::Task<Settled> prefsLoaded = settled(std::move(prefs));
+  const Settled prefsLoad = co_await std::move(prefsLoaded);
+  keep(prefsLoad.failure);
+  QCoro::Task<Settled> fontsRead = settled(std::move(fonts));
+  const Settled fontLoad = co_await std::move(fontsRead);
+  if (fontLoad.failure) {
+    // The interface then uses the system's monospace font.
+    const ErrorInfo info = describeException(fontLoad.failure);
+    log().warn(u"interface fonts unavailable", u"boot", {}, info.text, info.stackTrace);
+  }
+  if (!fatal) {
+    log().setVerbose(settings_->getBool(QStringLiteral("setting_verbose_logging")).value_or(false));
     try {
-      DatabaseBootstrap ready = co_await std::move(db);
+      if (settingsReady_) settingsReady_(*settings_);
+    } catch (...) {
+      keep(std::current_exception());
+    }
+  }
+
+  if (db) {
+    std::optional<DatabaseBootstrap> bootstrap;
+    try {
+      DatabaseBootstrap ready = co_await std::move(*db);
       bootstrap = std::move(ready);
     } catch (...) {
       keep(std::current_exception());
     }
     if (bootstrap && bootstrap->warning) warnings.append(*bootstrap->warning);
-    QCoro::Task<Settled> dxccLoaded = settled(std::move(dxccStep));
+    QCoro::Task<Settled> dxccLoaded = settled(std::move(*dxccStep));
     const Settled dxccLoad = co_await std::move(dxccLoaded);
     // Logged by the boot step; training goes on without the lookups.
     if (dxccLoad.failure) warnings.append(kCallsignLookupsUnavailable);
-    QCoro::Task<Settled> callsignsLoaded = settled(std::move(callsignStep));
+    QCoro::Task<Settled> callsignsLoaded = settled(std::move(*callsignStep));
     const Settled callsignLoad = co_await std::move(callsignsLoaded);
     keep(callsignLoad.failure);
-  } else {
-    // Only waited for: the start-up fails with the pool's error.
-    QCoro::Task<Settled> prefsLoaded = settled(std::move(prefs));
-    const Settled prefsLoad = co_await std::move(prefsLoaded);
-    keep(prefsLoad.failure);
-    QCoro::Task<Settled> fontsRead = settled(std::move(fonts));
-    const Settled fontLoad = co_await std::move(fontsRead);
-    keep(fontLoad.failure);
   }
   QCoro::Task<Settled> audioStarted = settled(std::move(audio));
   const Settled audioStart = co_await std::move(audioStarted);

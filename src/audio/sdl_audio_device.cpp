@@ -36,11 +36,11 @@ struct Sdl {
   std::string failure;
 };
 
+// Looks `name` up; the first one missing is the library's failure.
 template <typename Fn>
-bool resolve(void* library, const char* name, Fn& function, std::string& failure) {
+void resolve(void* library, const char* name, Fn& function, std::string& failure) {
   function = reinterpret_cast<Fn>(dlsym(library, name));
   if (function == nullptr && failure.empty()) failure = std::string("no ") + name + " in SDL";
-  return function != nullptr;
 }
 
 Sdl loadSdl() {

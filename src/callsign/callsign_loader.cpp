@@ -1,6 +1,5 @@
 #include "callsign/callsign_loader.h"
 
-#include <QFile>
 #include <QThreadPool>
 
 #include "common/asset_store.h"
@@ -34,14 +33,8 @@ void appendLines(const QString& text, QStringList& out) {
 QCoro::Task<void> CallsignLoader::loadCallsigns() {
   // Read, decoded and split on a worker; the lines point into the decoded text, which moves here
   // with them (a moved string keeps its buffer).
-  const QString key = kAssetKey.toString();
-  const QString file = AssetStore::path(key);
-  QCoro::Task<Loaded> loading = runOnWorkerPool(*QThreadPool::globalInstance(), [file, key] {
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly)) {
-      throw AssetError("Unable to load asset: " + key.toStdString());
-    }
-    Loaded loaded{QString::fromUtf8(source.readAll()), {}};
+  QCoro::Task<Loaded> loading = runOnWorkerPool(*QThreadPool::globalInstance(), [] {
+    Loaded loaded{QString::fromUtf8(AssetStore::read(kAssetKey.toString())), {}};
     appendLines(loaded.text, loaded.lines);
     return loaded;
   });

@@ -1,12 +1,13 @@
 #include "common/asset_store.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 #include <optional>
+
+#include "common/worker_pool.h"
 
 namespace voxpile {
 namespace {
@@ -38,24 +39,17 @@ void AssetStore::setRootForTesting(const QString& root) { overrideRoot() = root;
 
 QString AssetStore::path(const QString& key) { return root() + QLatin1Char('/') + key; }
 
-QCoro::Task<QByteArray> AssetStore::load(QString key) {
-  const QString file = path(key);
-  // The future is a named variable on purpose: g++ 12 destroys temporaries of a co_await
-  // expression twice, which would free the captured path twice.
-  QFuture<std::optional<QByteArray>> reading =
-      QtConcurrent::run([file]() -> std::optional<QByteArray> {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-        return f.readAll();
-      });
-  std::optional<QByteArray> result = co_await reading;
-  if (!result) throw AssetError("Unable to load asset: " + key.toStdString());
-  co_return std::move(*result);
+QByteArray AssetStore::read(const QString& key) {
+  QFile file(path(key));
+  if (!file.open(QIODevice::ReadOnly)) throw AssetError("Unable to load asset: " + key.toStdString());
+  return file.readAll();
 }
 
-QCoro::Task<QString> AssetStore::loadString(QString key) {
-  const QByteArray bytes = co_await load(std::move(key));
-  co_return QString::fromUtf8(bytes);
+QCoro::Task<QByteArray> AssetStore::load(QString key) {
+  QCoro::Task<QByteArray> reading =
+      runOnWorkerPool(*QThreadPool::globalInstance(), [key] { return read(key); });
+  QByteArray bytes = co_await std::move(reading);
+  co_return bytes;
 }
 
 }  // namespace voxpile

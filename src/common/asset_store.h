@@ -18,10 +18,11 @@ class AssetStore {
 
   // Absolute path of an asset key (whether or not the file exists).
   static QString path(const QString& key);
+  // Reads an asset now, blocking on the disk (for work already on a worker). Throws AssetError
+  // when it cannot be read.
+  static QByteArray read(const QString& key);
   // Reads an asset off the event loop. Throws AssetError when it cannot be read.
   static QCoro::Task<QByteArray> load(QString key);
-  // Reads an asset as UTF-8 text.
-  static QCoro::Task<QString> loadString(QString key);
 };
 
 class AssetError : public std::runtime_error {

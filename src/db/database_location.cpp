@@ -33,9 +33,16 @@ QVariant optionalField(const std::optional<QString>& value) {
   return value ? QVariant(*value) : QVariant();
 }
 
+bool fileExists(const QString& path) {
+  std::error_code error;
+  return fs::exists(fsPath(path), error);
+}
+
+}  // namespace
+
 // Blocking file-system steps; they run off the event loop.
 
-std::optional<WritableDirectory> prepareDirectoryNow(const QString& path) {
+std::optional<WritableDirectory> prepareDirectory(const QString& path) {
   std::error_code error;
   fs::create_directories(fsPath(path), error);
   if (error) return std::nullopt;
@@ -48,12 +55,7 @@ std::optional<WritableDirectory> prepareDirectoryNow(const QString& path) {
   return WritableDirectory{path};
 }
 
-bool fileExists(const QString& path) {
-  std::error_code error;
-  return fs::exists(fsPath(path), error);
-}
-
-LegacyMigration migrateNow(const QString& path, const std::optional<QString>& documents) {
+LegacyMigration migrateLegacyDatabase(const QString& path, const std::optional<QString>& documents) {
   if (fileExists(path) || !documents) return {};
   const QString legacy = *documents + QStringLiteral("/voxpile/db/") + kDatabaseFileName;
   if (!fileExists(legacy)) return {};
@@ -73,6 +75,8 @@ LegacyMigration migrateNow(const QString& path, const std::optional<QString>& do
   }
   return {legacy, std::nullopt};
 }
+
+namespace {
 
 struct SetAsideResult {
   std::optional<QString> keptAs;
@@ -180,12 +184,12 @@ RootCheck checkRootNow(const QString& dir, const std::optional<QString>& documen
                        const std::function<qint64(const QString&)>& freeSpace,
                        qint64 minimumFreeBytes) {
   RootCheck check;
-  check.writable = prepareDirectoryNow(dir).has_value();
+  check.writable = prepareDirectory(dir).has_value();
   if (!check.writable) return check;
   check.freeBytes = freeSpace(dir);
   if (check.freeBytes >= 0 && check.freeBytes < minimumFreeBytes) return check;
   const QString path = dir + QLatin1Char('/') + kDatabaseFileName;
-  check.migration = migrateNow(path, documents);
+  check.migration = migrateLegacyDatabase(path, documents);
   check.setAside = setAsideNow(path);
   check.storedVersion = storedSchemaVersionNow(path);
   return check;
@@ -207,12 +211,6 @@ QCoro::Task<QStringList> appDataRoots() {
   if (!temp.isEmpty()) roots.append(temp);
   roots.append(QCoreApplication::applicationDirPath());
   co_return roots;
-}
-
-QCoro::Task<std::optional<WritableDirectory>> prepareDirectory(QString path) {
-  QCoro::Task<std::optional<WritableDirectory>> preparing =
-      offLoop([path] { return prepareDirectoryNow(path); });
-  co_return co_await std::move(preparing);
 }
 
 QString typeOf(const QString& path, bool followLinks) {
@@ -272,21 +270,6 @@ std::optional<QString> documentsPath() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (documents.isEmpty()) return std::nullopt;
   return documents;
-}
-
-QCoro::Task<LegacyMigration> migrateLegacyDatabase(QString path, std::optional<QString> documents) {
-  QCoro::Task<LegacyMigration> migrating =
-      offLoop([path, documents] { return migrateNow(path, documents); });
-  const LegacyMigration migration = co_await std::move(migrating);
-  logMigration(path, migration);
-  co_return migration;
-}
-
-QCoro::Task<std::optional<QString>> setAsideUnusableDatabase(QString path) {
-  QCoro::Task<SetAsideResult> settingAside = offLoop([path] { return setAsideNow(path); });
-  const SetAsideResult result = co_await std::move(settingAside);
-  logSetAside(path, result);
-  co_return result.keptAs;
 }
 
 DatabaseLocator::DatabaseLocator() : DatabaseLocator(&appDataRoots, &documentsPath, &freeBytes) {}

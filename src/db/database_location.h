@@ -57,8 +57,9 @@ inline constexpr QLatin1String kNewerDatabaseWarning(
 
 // Candidate roots in order of preference: application data, temp, the executable's folder.
 QCoro::Task<QStringList> appDataRoots();
-// Creates `path` (with parents) and checks a file can be written and removed there.
-QCoro::Task<std::optional<WritableDirectory>> prepareDirectory(QString path);
+// Creates `path` (with parents) and checks a file can be written and removed there. Blocks on the
+// disk: the locator calls it on a worker.
+std::optional<WritableDirectory> prepareDirectory(const QString& path);
 // "path", "type", "followed_type" and "resolved" (or "resolve_error") for logging.
 LogFields describeDirectory(const QString& path);
 // "file", "directory", "link", "notFound" (missing or another kind) or "error".
@@ -69,12 +70,10 @@ qint64 freeBytes(const QString& folder);
 // The user's documents folder, where older versions kept the database.
 std::optional<QString> documentsPath();
 // Copies <documents>/voxpile/db/voxpile_database.sqlite (and its -wal/-shm) to `path` unless a file
-// is already there. Legacy files are never moved or deleted.
-QCoro::Task<LegacyMigration> migrateLegacyDatabase(QString path, std::optional<QString> documents);
-// When the file at `path` exists but is not a usable SQLite database, moves it and its -wal/-shm
-// companions aside as "<path>.corrupt-<UTC timestamp>" (companions "<that>-wal", "<that>-shm") and
-// returns the new name of the main file. A usable or missing file gives none.
-QCoro::Task<std::optional<QString>> setAsideUnusableDatabase(QString path);
+// is already there. Legacy files are never moved or deleted. Blocks on the disk like
+// prepareDirectory(). (The locator also sets aside a file at `path` that is not a usable SQLite
+// database, with its -wal/-shm companions, as "<path>.corrupt-<UTC timestamp>".)
+LegacyMigration migrateLegacyDatabase(const QString& path, const std::optional<QString>& documents);
 
 // Locates the database once: every call returns the result of the first, and callers arriving
 // while it runs wait for the same result.

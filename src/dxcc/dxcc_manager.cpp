@@ -68,7 +68,8 @@ QCoro::Task<void> DxccManager::loadDxcc() {
           }
           return buildMap(rows);
         });
-    install(co_await std::move(building));
+    PrefixMap map = co_await std::move(building);
+    install(std::move(map));
     log().info(u"dxcc loaded", kCategory,
                {{u"source"_s, u"db"_s}, {u"rows"_s, static_cast<int>(stored.size())}});
     co_return;
@@ -84,7 +85,8 @@ QCoro::Task<void> DxccManager::loadDxcc() {
   }
   QCoro::Task<PrefixMap> building =
       runOnWorkerPool(*QThreadPool::globalInstance(), [bundled] { return buildMap(bundled); });
-  install(co_await std::move(building));
+  PrefixMap map = co_await std::move(building);
+  install(std::move(map));
   log().info(u"dxcc loaded", kCategory,
              {{u"source"_s, u"bundled"_s},
               {u"rows"_s, static_cast<int>(bundled.size())},

@@ -243,7 +243,7 @@ TEST_F(DatabaseLocationTest, MigrationCopiesTheCompanionsThatExist) {
   QDir().mkpath(sandbox(u"new"_s));
   writeFile(target + u"-shm"_s, "stale shm of an earlier database");
 
-  const LegacyMigration migration = waitOrThrow(migrateLegacyDatabase(target, documents()));
+  const LegacyMigration migration = migrateLegacyDatabase(target, documents());
   EXPECT_EQ(migration, (LegacyMigration{legacyPath(), std::nullopt}));
   EXPECT_EQ(readFile(target), "main bytes");
   EXPECT_EQ(readFile(target + u"-wal"_s), "wal bytes");
@@ -256,14 +256,14 @@ TEST_F(DatabaseLocationTest, MigrationHasNothingToDoWithoutALegacyFileOrWithAnEx
   const QString target = sandbox(u"new/voxpile_database.sqlite"_s);
   QDir().mkpath(sandbox(u"new"_s));
   // No documents folder, and a documents folder without a legacy database.
-  EXPECT_EQ(waitOrThrow(migrateLegacyDatabase(target, std::nullopt)), LegacyMigration{});
-  EXPECT_EQ(waitOrThrow(migrateLegacyDatabase(target, documents())), LegacyMigration{});
+  EXPECT_EQ(migrateLegacyDatabase(target, std::nullopt), LegacyMigration{});
+  EXPECT_EQ(migrateLegacyDatabase(target, documents()), LegacyMigration{});
   EXPECT_FALSE(QFile::exists(target));
   // An existing target is never overwritten.
   makeLegacyDir();
   writeFile(legacyPath(), "legacy");
   writeFile(target, "current");
-  EXPECT_EQ(waitOrThrow(migrateLegacyDatabase(target, documents())), LegacyMigration{});
+  EXPECT_EQ(migrateLegacyDatabase(target, documents()), LegacyMigration{});
   EXPECT_EQ(readFile(target), "current");
 }
 
@@ -409,13 +409,13 @@ TEST_F(DatabaseLocationTest, DatabaseOfANewerVersionIsLeftAloneAndHistoryLivesIn
 
 TEST_F(DatabaseLocationTest, PrepareDirectoryCreatesParentsAndLeavesNoProbe) {
   const QString nested = sandbox(u"a/b/c"_s);
-  EXPECT_EQ(waitOrThrow(prepareDirectory(nested)), WritableDirectory{nested});
+  EXPECT_EQ(prepareDirectory(nested), WritableDirectory{nested});
   EXPECT_TRUE(QFileInfo(nested).isDir());
   EXPECT_THAT(QDir(nested).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               IsEmpty());
   const QString underFile = unusableRoot();
-  EXPECT_EQ(waitOrThrow(prepareDirectory(underFile)), std::nullopt);
-  EXPECT_EQ(waitOrThrow(prepareDirectory(sandbox(u"plain-file"_s))), std::nullopt);
+  EXPECT_EQ(prepareDirectory(underFile), std::nullopt);
+  EXPECT_EQ(prepareDirectory(sandbox(u"plain-file"_s)), std::nullopt);
 }
 
 TEST_F(DatabaseLocationTest, DescribesWhatIsFoundAtAPath) {
