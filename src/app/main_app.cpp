@@ -98,6 +98,8 @@ MainApp::~MainApp() {
 }
 
 void MainApp::start() {
+  // The fonts are read on a worker while the window is made and shown.
+  startup_->startFonts();
   frame_ = new AppFrame(scheduler_);
   diagnostics_.toasts = &frame_->toasts();
   connect(frame_, &AppFrame::copyDiagnosticsRequested, this, [this](QWidget* screen) {

@@ -1,5 +1,7 @@
 #include "app/startup_sequence.h"
 
+#include <QPromise>
+#include <QScopeGuard>
 #include <QThreadPool>
 
 #include "common/worker_pool.h"
@@ -59,6 +61,10 @@ QCoro::Task<void> nothing() { co_return; }
 
 }  // namespace
 
+void StartupSequence::startFonts() {
+  if (!fonts_) fonts_.emplace(loadFonts_ ? loadFonts_() : nothing());
+}
+
 // The steps that do not need each other's results run side by side: the settings store, the
 // database, the DXCC table (which waits for the database itself) and the callsign pool start one
 // after another in their numbered order without waiting, and the interface fonts are read beside
@@ -73,14 +79,26 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
     if (failure && !fatal) fatal = std::move(failure);
   };
 
-  QCoro::Task<void> fonts = loadFonts_ ? loadFonts_() : nothing();
+  startFonts();
+  // Finished once the fonts are in (or could not be read), and at the latest when this ends.
+  auto fontsIn = std::make_shared<QPromise<void>>();
+  fontsIn->start();
+  const auto fontsSettled = qScopeGuard([fontsIn] {
+    if (!fontsIn->future().isFinished()) fontsIn->finish();
+  });
   // Opening the sound card loads SDL and talks to the sound server: a worker does it. The worker
-  // holds the engine, so an exit asked for meanwhile cannot take it away under it.
+  // holds the engine, so an exit asked for meanwhile cannot take it away under it. It begins once
+  // the fonts are in: loading SDL maps some thirty libraries, which holds up every other thread's
+  // first touch of memory meanwhile, and the fonts are on the way to the first screen while the
+  // sound card only has to be open at the end.
   std::shared_ptr<MixerAudioEngine> engine = services_.audioEngine;
-  QCoro::Task<void> audio =
-      trace.step<void>(QStringLiteral("soloud_init"), [engine]() -> QCoro::Task<void> {
-        QCoro::Task<void> opening =
-            runOnWorkerPool(*QThreadPool::globalInstance(), [engine] { initAudio(*engine); });
+  QCoro::Task<void> audio = trace.step<void>(
+      QStringLiteral("soloud_init"), [engine, fontsIn]() -> QCoro::Task<void> {
+        QCoro::Task<void> opening = runOnWorkerPool(
+            *QThreadPool::globalInstance(), [engine, fontsRead = fontsIn->future()] {
+              QFuture<void>(fontsRead).waitForFinished();
+              initAudio(*engine);
+            });
         co_await std::move(opening);
       });
   QCoro::Task<void> prefs =
@@ -125,8 +143,9 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
   QCoro::Task<Settled> prefsLoaded = settled(std::move(prefs));
   const Settled prefsLoad = co_await std::move(prefsLoaded);
   keep(prefsLoad.failure);
-  QCoro::Task<Settled> fontsRead = settled(std::move(fonts));
+  QCoro::Task<Settled> fontsRead = settled(std::move(*fonts_));
   const Settled fontLoad = co_await std::move(fontsRead);
+  fontsIn->finish();
   if (fontLoad.failure) {
     // The interface then uses the system's monospace font.
     const ErrorInfo info = describeException(fontLoad.failure);

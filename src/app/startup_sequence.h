@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/app_services.h"
 #include "db/database_location.h"
@@ -42,6 +43,10 @@ class StartupSequence {
     settingsReady_ = std::move(ready);
   }
 
+  // Starts reading the interface fonts, once; load() waits for them. Called before load() it lets
+  // the fonts be read while the window is still being shown.
+  void startFonts();
+
   // Runs the steps and ends by setting `cubit` ready or failed. Never throws.
   QCoro::Task<void> load(MainAppCubit& cubit);
 
@@ -55,6 +60,7 @@ class StartupSequence {
   OpenSettings openSettings_;
   PrepareDatabase prepareDatabase_;
   LoadFonts loadFonts_;
+  std::optional<QCoro::Task<void>> fonts_;
   std::function<void(SettingsStore&)> settingsReady_;
   std::unique_ptr<SettingsStore> settings_;
 };

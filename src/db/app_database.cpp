@@ -183,11 +183,12 @@ AppDatabase::AppDatabase(Locate locate, QObject* parent)
   worker_->setMaxThreadCount(1);
   // The connection is bound to one thread for its whole life.
   worker_->setExpiryTimeout(-1);
-  openQueued_.start();
 }
 
 AppDatabase::~AppDatabase() {
-  // Close the connection on its own thread, after any work still queued there.
+  // Work still waiting for an opening that never came ends as "not open"; then the connection is
+  // closed on its own thread, after any work still queued there.
+  releaseWaitingJobs();
   QtConcurrent::run(worker_.get(), [this] { connection_.reset(); }).waitForFinished();
   worker_->waitForDone();
 }
@@ -197,14 +198,29 @@ QCoro::Task<T> AppDatabase::onWorker(std::function<T(sqlite::Connection&)> work)
   // GCC 12 mishandles temporaries with destructors inside a co_await expression: here and in every
   // coroutine of src/db, jobs, futures and tasks are named before they are awaited.
   QCoro::Task<void> opening = ensureOpen();
-  // The work need not wait for the opening to finish, only for it to be queued: the worker thread
-  // takes its jobs in order. The first reads of a start then cost no extra trip to the event loop.
-  QFuture<void> queued = openQueued_.future();
-  if (!queued.isFinished()) co_await queued;
-  QCoro::Task<T> running = runOnWorkerPool(*worker_, [this, work = std::move(work)] {
-    if (!connection_) throw DatabaseError(QStringLiteral("the database is not open"));
-    return work(*connection_);
+  auto outcome = std::make_shared<QPromise<detail::WorkerOutcome<T>>>();
+  QFuture<detail::WorkerOutcome<T>> done = outcome->future();
+  outcome->start();
+  submit([this, outcome, work = std::move(work)] {
+    detail::WorkerOutcome<T> result;
+    try {
+      if (!connection_) throw DatabaseError(QStringLiteral("the database is not open"));
+      if constexpr (std::is_void_v<T>) {
+        work(*connection_);
+      } else {
+        result.value.emplace(work(*connection_));
+      }
+    } catch (...) {
+      result.error = std::current_exception();
+    }
+    outcome->addResult(std::move(result));
+    outcome->finish();
   });
+  QCoro::Task<T> running = [](QFuture<detail::WorkerOutcome<T>> job) -> QCoro::Task<T> {
+    detail::WorkerOutcome<T> result = co_await job;
+    if (result.error) std::rethrow_exception(result.error);
+    if constexpr (!std::is_void_v<T>) co_return std::move(*result.value);
+  }(std::move(done));
   std::exception_ptr failure;
   std::optional<std::conditional_t<std::is_void_v<T>, std::monostate, T>> result;
   try {
@@ -227,6 +243,21 @@ QCoro::Task<T> AppDatabase::onWorker(std::function<T(sqlite::Connection&)> work)
   }
 }
 
+void AppDatabase::submit(std::function<void()> job) {
+  if (openingQueued_) {
+    worker_->start(std::move(job));
+  } else {
+    waitingJobs_.append(std::move(job));
+  }
+}
+
+void AppDatabase::releaseWaitingJobs() {
+  openingQueued_ = true;
+  // In the order they came, behind the opening: the thread takes its jobs in order.
+  for (std::function<void()>& job : waitingJobs_) worker_->start(std::move(job));
+  waitingJobs_.clear();
+}
+
 QCoro::Task<void> AppDatabase::ensureOpen() {
   return opening_.run([this] { return open(); });
 }
@@ -243,7 +274,7 @@ QCoro::Task<void> AppDatabase::open() {
   }
   if (locating) {
     // Work waiting for the opening goes on, finds no connection and reports this failure.
-    openQueued_.finish();
+    releaseWaitingJobs();
     std::rethrow_exception(locating);
   }
   const std::optional<QString> path = bootstrap->databasePath;
@@ -262,7 +293,7 @@ QCoro::Task<void> AppDatabase::open() {
     connection_ = std::move(connection);
     return from;
   });
-  openQueued_.finish();
+  releaseWaitingJobs();
   int previousVersion = 0;
   try {
     previousVersion = co_await std::move(opening);
@@ -442,14 +473,25 @@ QCoro::Task<std::optional<RunTableData>> AppDatabase::runById(QString runId) {
       });
 }
 
+namespace {
+
+QList<PrefixTableData> selectPrefixRows(Connection& connection) {
+  Statement statement = connection.prepare(QStringLiteral("SELECT ") + kPrefixColumns +
+                                           QStringLiteral(" FROM prefix_table ORDER BY id"));
+  QList<PrefixTableData> rows;
+  while (statement.step()) rows.append(readPrefix(statement));
+  return rows;
+}
+
+}  // namespace
+
 QCoro::Task<QList<PrefixTableData>> AppDatabase::allPrefixRows() {
-  return onWorker<QList<PrefixTableData>>([](Connection& connection) {
-    Statement statement = connection.prepare(QStringLiteral("SELECT ") + kPrefixColumns +
-                                             QStringLiteral(" FROM prefix_table ORDER BY id"));
-    QList<PrefixTableData> rows;
-    while (statement.step()) rows.append(readPrefix(statement));
-    return rows;
-  });
+  return onWorker<QList<PrefixTableData>>(&selectPrefixRows);
+}
+
+QCoro::Task<void> AppDatabase::passPrefixRows(std::function<void(QList<PrefixTableData>)> sink) {
+  return onWorker<void>(
+      [sink = std::move(sink)](Connection& connection) { sink(selectPrefixRows(connection)); });
 }
 
 QCoro::Task<void> AppDatabase::replacePrefixRows(QList<PrefixTableData> rows) {

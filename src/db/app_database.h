@@ -78,6 +78,11 @@ class AppDatabase : public QObject {
 
   // --- prefix_table ---
   QCoro::Task<QList<PrefixTableData>> allPrefixRows();
+  // Every row as allPrefixRows gives them, handed to `shape` on the database's own thread; only
+  // what `shape` makes comes back to the event loop. For a reader that turns the rows into a
+  // structure of its own: the rows then cost one trip to the event loop instead of two.
+  template <typename T>
+  QCoro::Task<T> readPrefixRows(std::function<T(QList<PrefixTableData>)> shape);
   // Replaces the whole table by `rows` (ids are ignored, fresh ids are given) in one transaction.
   // An empty list changes nothing.
   QCoro::Task<void> replacePrefixRows(QList<PrefixTableData> rows);
@@ -99,6 +104,8 @@ class AppDatabase : public QObject {
   void tableChanged(const QString& table);
 
  private:
+  // Every prefix row in id order, handed to `sink` on the worker thread.
+  QCoro::Task<void> passPrefixRows(std::function<void(QList<PrefixTableData>)> sink);
   // Opens the connection once; later callers wait for the first opening and share its outcome.
   QCoro::Task<void> ensureOpen();
   QCoro::Task<void> open();
@@ -112,10 +119,30 @@ class AppDatabase : public QObject {
   // Created and used on the worker thread only.
   std::unique_ptr<sqlite::Connection> connection_;
   RunOnce<void> opening_;
-  // Finished once the opening is queued on the worker thread (or could not be: the location
-  // failed). Work queued after that runs after the opening, as the thread takes jobs in order.
-  QPromise<void> openQueued_;
+  // Runs `job` on the worker thread: at once when the opening is queued there, else as soon as it
+  // is, right behind it (the thread takes its jobs in order). Work asked for while the opening
+  // still waits for the location so starts on the worker when the opening does, not on a later
+  // turn of the event loop.
+  void submit(std::function<void()> job);
+  // The opening is queued (or could not be: the location failed): the jobs that waited go.
+  void releaseWaitingJobs();
+
+  // Event loop only.
+  bool openingQueued_ = false;
+  QList<std::function<void()>> waitingJobs_;
   bool inMemory_ = false;
 };
+
+template <typename T>
+QCoro::Task<T> AppDatabase::readPrefixRows(std::function<T(QList<PrefixTableData>)> shape) {
+  // Written on the worker thread, read here once the work has finished.
+  auto made = std::make_shared<std::optional<T>>();
+  QCoro::Task<void> reading =
+      passPrefixRows([made, shape = std::move(shape)](QList<PrefixTableData> rows) {
+        made->emplace(shape(std::move(rows)));
+      });
+  co_await std::move(reading);
+  co_return std::move(**made);
+}
 
 }  // namespace voxpile

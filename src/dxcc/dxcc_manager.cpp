@@ -49,29 +49,33 @@ PrefixMap buildMap(const QList<PrefixRow>& rows) {
 DxccManager::DxccManager(AppDatabase& database) : database_(database) {}
 
 QCoro::Task<void> DxccManager::loadDxcc() {
-  QList<PrefixTableData> stored;
+  // The map is built on the database's thread as the rows are read; nothing when there are none.
+  std::optional<PrefixMap> cached;
+  qsizetype storedRows = 0;
   try {
-    QCoro::Task<QList<PrefixTableData>> reading = database_.allPrefixRows();
-    stored = co_await std::move(reading);
+    QCoro::Task<std::pair<qsizetype, std::optional<PrefixMap>>> reading =
+        database_.readPrefixRows<std::pair<qsizetype, std::optional<PrefixMap>>>(
+            [](QList<PrefixTableData> stored) -> std::pair<qsizetype, std::optional<PrefixMap>> {
+              if (stored.isEmpty()) return {0, std::nullopt};
+              QList<PrefixRow> rows;
+              rows.reserve(stored.size());
+              for (PrefixTableData& row : stored) {
+                rows.append(PrefixRow{std::move(row.call), row.dxccId, std::move(row.continent),
+                                      row.cqz, row.ituz});
+              }
+              return {stored.size(), buildMap(rows)};
+            });
+    auto [count, map] = co_await std::move(reading);
+    storedRows = count;
+    cached = std::move(map);
   } catch (...) {
     warnWithError(u"dxcc cache read failed, loading bundled data", std::current_exception());
-    stored.clear();
+    cached.reset();
   }
-  if (!stored.isEmpty()) {
-    // The map is built off the event loop; the rows' texts are shared with what was read.
-    QCoro::Task<PrefixMap> building =
-        runOnWorkerPool(*QThreadPool::globalInstance(), [stored] {
-          QList<PrefixRow> rows;
-          rows.reserve(stored.size());
-          for (const PrefixTableData& row : stored) {
-            rows.append(PrefixRow{row.call, row.dxccId, row.continent, row.cqz, row.ituz});
-          }
-          return buildMap(rows);
-        });
-    PrefixMap map = co_await std::move(building);
-    install(std::move(map));
+  if (cached) {
+    install(std::move(*cached));
     log().info(u"dxcc loaded", kCategory,
-               {{u"source"_s, u"db"_s}, {u"rows"_s, static_cast<int>(stored.size())}});
+               {{u"source"_s, u"db"_s}, {u"rows"_s, static_cast<int>(storedRows)}});
     co_return;
   }
 

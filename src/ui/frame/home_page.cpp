@@ -54,8 +54,13 @@ void HomePage::finishBuilding() {
 
 void HomePage::buildTrainingScreen(ShowErrorToast showError) {
   HomeServices& s = services_;
-  mainPage_->setAreaContent(MainPageArea::QsoLog, new QsoRecordTable(s.database, s.contestManager));
-  auto* operation = new QsoOperationArea(s.contestInputHandler, s.contestManager, s.settings);
+  // Each part is made inside the area that shows it: a widget moved to another parent after its
+  // style was applied has the whole style sheet matched again, child by child.
+  const auto in = [this](MainPageArea which) { return mainPage_->area(which); };
+  mainPage_->setAreaContent(MainPageArea::QsoLog, new QsoRecordTable(s.database, s.contestManager,
+                                                                     in(MainPageArea::QsoLog)));
+  auto* operation = new QsoOperationArea(s.contestInputHandler, s.contestManager, s.settings,
+                                         in(MainPageArea::QsoOperation));
   connect(operation, &QsoOperationArea::keyboardReferenceRequested, &mainPage_->cubit(),
           &MainPageCubit::showKeyTips);
   mainPage_->setAreaContent(MainPageArea::QsoOperation, operation);
@@ -64,15 +69,18 @@ void HomePage::buildTrainingScreen(ShowErrorToast showError) {
           [showError](const QString&) {
             showError(QString::fromUtf8(kStorageFailedNotice), kStorageFailedNoticeMs);
           });
-  mainPage_->setAreaContent(MainPageArea::QsoSpeed, new QsoSpeedArea(s.contestManager, s.settings,
-                                                                     s.dxcc, std::move(showError)));
-  mainPage_->setAreaContent(MainPageArea::TimeAndScore, new TimeAndScoreArea(s.contestManager));
+  mainPage_->setAreaContent(MainPageArea::QsoSpeed,
+                            new QsoSpeedArea(s.contestManager, s.settings, s.dxcc,
+                                             std::move(showError), in(MainPageArea::QsoSpeed)));
+  mainPage_->setAreaContent(MainPageArea::TimeAndScore,
+                            new TimeAndScoreArea(s.contestManager, in(MainPageArea::TimeAndScore)));
 }
 
 void HomePage::buildSettingsColumn(ShowToast showToast) {
   HomeServices& s = services_;
   mainSettings_ = new MainSettings(s.settings, s.settingsStore, s.contestManager, s.dxcc,
-                                   s.diagnostics, std::move(showToast));
+                                   s.diagnostics, std::move(showToast),
+                                   mainPage_->area(MainPageArea::Settings));
   mainPage_->setAreaContent(MainPageArea::Settings, mainSettings_);
   connect(mainSettings_, &MainSettings::pastSessionsRequested, this, &HomePage::openPastSessions);
 }
@@ -82,7 +90,8 @@ void HomePage::buildReview() {
   reviewCubit_ = new TrainingReviewCubit(s.contestManager, s.database, this);
   logExporter_ =
       new SessionLogExporter(s.database, s.dxcc, s.settings, s.scheduler, s.saveFileDialog, this);
-  reviewOverlay_ = new TrainingReviewOverlay(*reviewCubit_, s.settings, logExporter_, s.scheduler);
+  reviewOverlay_ =
+      new TrainingReviewOverlay(*reviewCubit_, s.settings, logExporter_, s.scheduler, mainPage_);
   mainPage_->setReviewOverlay(reviewOverlay_);
   // Shown by the next review only.
   reviewOverlay_->hide();

@@ -33,26 +33,40 @@ MainSettings::MainSettings(AppSettings& settings, SettingsStore& store, ContestM
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::NoFocus);
 
-  auto* column = new QWidget;
+  // Everything is made in its final place, the column inside the viewport and each card's content
+  // inside its card: a widget given a new parent after its style was applied has the whole style
+  // sheet matched again, child by child.
+  auto* column = new QWidget(viewport());
   column->setObjectName(QStringLiteral("mainSettingsColumn"));
   // The cards stand on the page's colour, painted here (by the style sheet) so that scrolling only
   // moves pixels; outlined fields lie on their card's colour.
   column->setAttribute(Qt::WA_StyledBackground);
-
-  contestCard_ = new detail::ContestSettings(*contest_);
-  stationCard_ = new detail::StationSettings(*contest_, *callsign_, *running_, settings, dxcc);
-  optionsCard_ = new OptionsSetting(settings, showToast);
-  bandCard_ = new BandConditionsSetting(settings);
-  diagnosticsCard_ = new DiagnosticsSetting(settings, std::move(diagnostics), showToast);
-  cards_ = {new SettingItem(QStringLiteral("Contest"), contestCard_, column),
-            new SettingItem(QStringLiteral("Station"), stationCard_, column),
-            new SettingItem(QStringLiteral("Options"), optionsCard_, column),
-            new SettingItem(QStringLiteral("Band conditions"), bandCard_, column),
-            new SettingItem(QStringLiteral("Diagnostics"), diagnosticsCard_, column)};
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kCardSpacing);
-  for (SettingItem* card : cards_) layout->addWidget(card);
+  const auto card = [this, column, layout](const QString& title) {
+    auto* item = new SettingItem(title, column);
+    layout->addWidget(item);
+    cards_.append(item);
+    return item;
+  };
+  SettingItem* contest = card(QStringLiteral("Contest"));
+  contestCard_ = new detail::ContestSettings(*contest_, contest);
+  contest->setChild(contestCard_);
+  SettingItem* station = card(QStringLiteral("Station"));
+  stationCard_ =
+      new detail::StationSettings(*contest_, *callsign_, *running_, settings, dxcc, station);
+  station->setChild(stationCard_);
+  SettingItem* options = card(QStringLiteral("Options"));
+  optionsCard_ = new OptionsSetting(settings, showToast, options);
+  options->setChild(optionsCard_);
+  SettingItem* band = card(QStringLiteral("Band conditions"));
+  bandCard_ = new BandConditionsSetting(settings, band);
+  band->setChild(bandCard_);
+  SettingItem* diagnosticsItem = card(QStringLiteral("Diagnostics"));
+  diagnosticsCard_ =
+      new DiagnosticsSetting(settings, std::move(diagnostics), showToast, diagnosticsItem);
+  diagnosticsItem->setChild(diagnosticsCard_);
   layout->addStretch(1);
   setWidget(column);
 

@@ -7,8 +7,8 @@
 
 namespace voxpile {
 
-SettingItem::SettingItem(const QString& title, QWidget* child, QWidget* parent)
-    : QFrame(parent), title_(new QLabel(title, this)), child_(child) {
+SettingItem::SettingItem(const QString& title, QWidget* parent)
+    : QFrame(parent), title_(new QLabel(title, this)) {
   setObjectName(QStringLiteral("settingItem"));
   setAccessibleName(title);
   setAttribute(Qt::WA_StyledBackground);
@@ -19,8 +19,11 @@ SettingItem::SettingItem(const QString& title, QWidget* child, QWidget* parent)
   column->setContentsMargins(kMargins);
   column->setSpacing(kTitleGap);
   column->addWidget(title_);
-  child_->setParent(this);
-  column->addWidget(child_);
+}
+
+void SettingItem::setChild(QWidget* child) {
+  child_ = child;
+  layout()->addWidget(child);
 }
 
 QString SettingItem::title() const { return title_->text(); }

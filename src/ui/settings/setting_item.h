@@ -17,15 +17,19 @@ class SettingItem : public QFrame {
   // The standard padding, a little less above the title.
   static constexpr QMargins kMargins{16, 14, 16, 16};
 
-  // Takes `child` as the card's content.
-  SettingItem(const QString& title, QWidget* child, QWidget* parent = nullptr);
+  // The content follows with setChild.
+  explicit SettingItem(const QString& title, QWidget* parent = nullptr);
+
+  // Shows `child` as the card's content, once. Make it with this card as its parent: a widget
+  // given a new parent after its style was applied has the whole style sheet matched again.
+  void setChild(QWidget* child);
 
   QString title() const;
   QWidget* child() const { return child_; }
 
  private:
   QLabel* title_;
-  QWidget* child_;
+  QWidget* child_ = nullptr;
 };
 
 }  // namespace voxpile
