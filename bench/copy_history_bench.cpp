@@ -36,8 +36,8 @@ void fillHistory(const QString& path) {
   sqlite::Statement qso = connection.prepare(QStringLiteral(
       "INSERT INTO qso_table (utc_in_seconds, run_id, station_callsign, callsign, "
       "callsign_correct, exchange, exchange_correct) VALUES (?1, ?2, 'K1ABC', ?3, ?4, ?5, ?6)"));
-  const QStringList prefixes = {u"JA1"_s, u"K5"_s, u"G4"_s, u"DL1"_s, u"UA3"_s,
-                                u"VU2"_s, u"VK2"_s, u"PY1"_s, u"W6"_s, u"EA5"_s};
+  const QStringList prefixes = {u"JA1"_s, u"K5"_s,  u"G4"_s,  u"DL1"_s, u"UA3"_s,
+                                u"VU2"_s, u"VK2"_s, u"PY1"_s, u"W6"_s,  u"EA5"_s};
   const QStringList difficulties = {u"beginner"_s, u"standard"_s, u"advanced"_s};
   int contact = 0;
   for (int s = 0; s < kSessions; ++s) {
@@ -51,16 +51,28 @@ void fillHistory(const QString& path) {
                            QChar(u'A' + (n / 26) % 26) + QChar(u'A' + (n / 676) % 26);
       QString typed = sent;
       switch (contact % 24) {
-        case 3: typed[typed.size() - 1] = u'N'; break;
-        case 9: typed.remove(1, 1); break;
-        case 15: typed.append(u'W'); break;
-        default: break;
+        case 3:
+          typed[typed.size() - 1] = u'N';
+          break;
+        case 9:
+          typed.remove(1, 1);
+          break;
+        case 15:
+          typed.append(u'W');
+          break;
+        default:
+          break;
       }
       const QString zone = QString::number(contact % 40 + 1);
       const QString copied = contact % 24 == 20 ? QString::number(contact % 40 + 2) : zone;
       qso.reset();
-      qso.bind(1, qint64{i} * 3).bind(2, runId).bind(3, typed).bind(4, sent).bind(5, copied)
-          .bind(6, zone).run();
+      qso.bind(1, qint64{i} * 3)
+          .bind(2, runId)
+          .bind(3, typed)
+          .bind(4, sent)
+          .bind(5, copied)
+          .bind(6, zone)
+          .run();
     }
   }
   transaction.commit();
@@ -71,7 +83,8 @@ void BM_CopyHistoryOf100000LoggedContacts(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("history.sqlite"));
   fillHistory(path);
-  AppDatabase dxccDatabase([]() -> QCoro::Task<DatabaseBootstrap> { co_return DatabaseBootstrap{}; });
+  AppDatabase dxccDatabase(
+      []() -> QCoro::Task<DatabaseBootstrap> { co_return DatabaseBootstrap{}; });
   DxccManager dxcc(dxccDatabase);
   QCoro::waitFor(dxcc.loadDxcc());
   std::unique_ptr<AppDatabase> database = openDatabaseAt(path);

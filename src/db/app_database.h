@@ -37,7 +37,7 @@ class AppDatabase : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kSchemaVersion = 6;
+  static constexpr int kSchemaVersion = 7;
 
   using Locate = std::function<QCoro::Task<DatabaseBootstrap>()>;
 
@@ -79,6 +79,16 @@ class AppDatabase : public QObject {
   QCoro::Task<QList<RunTableData>> unfinishedRuns();
   QCoro::Task<std::optional<RunTableData>> runById(QString runId);
 
+  // The runs that ended and have no row in session_summary_table, oldest first.
+  QCoro::Task<QList<RunTableData>> endedRunsWithoutSummary();
+
+  // --- session_summary_table ---
+  // Stores the rows in one transaction; a row of a run that has a summary replaces it.
+  QCoro::Task<void> putSessionSummaries(QList<SessionSummaryTableData> rows);
+  // Every summary, oldest session first.
+  QCoro::Task<QList<SessionSummaryTableData>> sessionSummaries();
+  QCoro::Task<QList<QString>> summarizedRunIds();
+
   // --- prefix_table ---
   QCoro::Task<QList<PrefixTableData>> allPrefixRows();
   // Replaces the whole table by `rows` (ids are ignored, fresh ids are given) in one transaction.
@@ -98,7 +108,7 @@ class AppDatabase : public QObject {
 
  signals:
   // Emitted on the event loop after a write to `table` ("qso_table", "event_log_table",
-  // "prefix_table", "run_table").
+  // "prefix_table", "run_table", "session_summary_table").
   void tableChanged(const QString& table);
 
  private:

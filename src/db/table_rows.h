@@ -74,6 +74,26 @@ struct RunTableData {
   bool operator==(const RunTableData&) const = default;
 };
 
+// The summary of one ended session. Instants and durations are milliseconds; the rates are per
+// hour; the accuracies are shares from 0 to 1 of the unique contacts with the callsign (the
+// exchange) right, absent for a session without contacts.
+struct SessionSummaryTableData {
+  QString runId;
+  QString contestId;
+  QString modeId;
+  QString difficultyId;
+  qint64 startedAtUtc = 0;
+  qint64 durationMs = 0;
+  qint64 qsoCount = 0;
+  qint64 score = 0;
+  double qsosPerHour = 0;
+  double scorePerHour = 0;
+  std::optional<double> callsignAccuracy;
+  std::optional<double> exchangeAccuracy;
+
+  bool operator==(const SessionSummaryTableData&) const = default;
+};
+
 // One row of the DXCC prefix table: a call prefix and the entity it belongs to.
 struct PrefixTableData {
   qint64 id = 0;

@@ -58,8 +58,8 @@ TEST_F(CopyHistoryTest, EveryContactCountsWithItsSessionsDifficultyAndItsCallers
   startRun(u"hard"_s, u"advanced"_s);
   log(u"easy"_s, u"JA1ABC"_s, u"JA1ABD"_s, u"25"_s, u"25"_s);  // Japan: C heard as D
   log(u"easy"_s, u"K5ABC"_s, u"K5ABC"_s, u"4"_s, u"4"_s);
-  log(u"hard"_s, u"G4ABC"_s, u"G4ABC"_s, u"14"_s, u"41"_s);    // England: zone digits swapped
-  log(u"hard"_s, u"W1XYZ"_s, u"W1XYZ"_s, u"MA"_s, u"MA"_s);    // a state: no exchange number
+  log(u"hard"_s, u"G4ABC"_s, u"G4ABC"_s, u"14"_s, u"41"_s);  // England: zone digits swapped
+  log(u"hard"_s, u"W1XYZ"_s, u"W1XYZ"_s, u"MA"_s, u"MA"_s);  // a state: no exchange number
   // A contact of a session from before sessions had rows: no difficulty, still counted.
   log(u"older"_s, u"DL1MN"_s, u"DL1NN"_s, u"14"_s, u"1"_s);
 
