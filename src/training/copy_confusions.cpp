@@ -104,7 +104,11 @@ QList<std::pair<Confusion, int>> ConfusionCounts::mostFrequent(qsizetype limit) 
 void ConfusionTable::add(QStringView sent, QStringView typed, const QString& accent,
                          const QString& difficulty) {
   // Aligned once for the three counts.
-  const QList<AlignedCharacter> alignment = alignCopy(sent, typed);
+  add(alignCopy(sent, typed), accent, difficulty);
+}
+
+void ConfusionTable::add(const QList<AlignedCharacter>& alignment, const QString& accent,
+                         const QString& difficulty) {
   overall_.add(alignment);
   byAccent_[accent].add(alignment);
   byDifficulty_[difficulty].add(alignment);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <optional>
+#include <utility>
 
 #include "db/table_rows.h"
 #include "training/copy_confusions.h"
@@ -25,6 +27,9 @@ struct ContactErrors {
   bool operator==(const ContactErrors&) const = default;
 };
 
+// Which copies: the callsigns, or the numbers of the exchanges.
+enum class CopyKind { Callsigns, ExchangeNumbers };
+
 class CopyHistory {
  public:
   // Counts every row. The accent is the one the true callsign's DXCC entity speaks with; the
@@ -38,12 +43,27 @@ class CopyHistory {
   const QHash<QString, ContactErrors>& errorsByAccent() const { return errorsByAccent_; }
   const QHash<QString, ContactErrors>& errorsByDifficulty() const { return errorsByDifficulty_; }
 
+  // The counts of one accent and one difficulty; an absent filter takes all.
+  ConfusionCounts counts(CopyKind kind, const std::optional<QString>& accent,
+                         const std::optional<QString>& difficulty) const;
+  ContactErrors errorsOf(const std::optional<QString>& accent,
+                         const std::optional<QString>& difficulty) const;
+
  private:
+  using Selection = std::pair<QString, QString>;  // accent, difficulty
+
+  // Counts the copy of one kind.
+  void addCopy(CopyKind kind, QStringView sent, QStringView typed, const Selection& selection);
+
   ConfusionTable callsigns_;
   ConfusionTable exchangeNumbers_;
   ContactErrors errors_;
   QHash<QString, ContactErrors> errorsByAccent_;
   QHash<QString, ContactErrors> errorsByDifficulty_;
+  // By accent and difficulty together.
+  QHash<Selection, ConfusionCounts> callsignsBySelection_;
+  QHash<Selection, ConfusionCounts> numbersBySelection_;
+  QHash<Selection, ContactErrors> errorsBySelection_;
 };
 
 // The digits of an exchange, in order: "59 014" -> "59014", "MA" -> "".

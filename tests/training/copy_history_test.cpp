@@ -98,6 +98,28 @@ TEST_F(CopyHistoryTest, EveryContactCountsWithItsSessionsDifficultyAndItsCallers
   EXPECT_EQ(h.errorsByAccent().value(u"JP"_s), (ContactErrors{1, 1}));
   EXPECT_EQ(h.errorsByAccent().value(u"UK"_s), (ContactErrors{1, 1}));
   EXPECT_DOUBLE_EQ(h.errorsByAccent().value(u"US"_s).rate(), 1.0 / 3.0);
+
+  // One accent and one difficulty at once, or either alone, or neither.
+  const struct {
+    std::optional<QString> accent;
+    std::optional<QString> difficulty;
+    int callsignCopies;
+    int numberCopies;
+    ContactErrors errors;
+  } selections[] = {
+      {u"US"_s, u"advanced"_s, 1, 0, {1, 0}},  // W1XYZ, whose state has no number
+      {u"US"_s, u"beginner"_s, 1, 1, {1, 0}},  // K5ABC
+      {u"US"_s, QString(), 1, 1, {1, 1}},      // DL1MN
+      {u"JP"_s, u"advanced"_s, 0, 0, {0, 0}},      {u"US"_s, std::nullopt, 3, 2, {3, 1}},
+      {std::nullopt, u"advanced"_s, 2, 1, {2, 1}}, {std::nullopt, std::nullopt, 5, 4, {5, 3}},
+  };
+  for (const auto& s : selections) {
+    EXPECT_EQ(h.counts(CopyKind::Callsigns, s.accent, s.difficulty).copies(), s.callsignCopies)
+        << s.accent.value_or(u"*"_s).toStdString() << s.difficulty.value_or(u"*"_s).toStdString();
+    EXPECT_EQ(h.counts(CopyKind::ExchangeNumbers, s.accent, s.difficulty).copies(), s.numberCopies);
+    EXPECT_EQ(h.errorsOf(s.accent, s.difficulty), s.errors);
+  }
+  EXPECT_EQ(h.counts(CopyKind::Callsigns, u"US"_s, QString()).count({u'M', u'N'}), 1);
 }
 
 TEST_F(CopyHistoryTest, AHistoryOfOnlyRightCopiesHasNoConfusionsAndNoErrors) {
