@@ -39,18 +39,16 @@ ConfusionHeatMap::ConfusionHeatMap(QWidget* parent) : QWidget(parent) {
 
 void ConfusionHeatMap::setCounts(const ConfusionCounts& counts) {
   const QList<std::pair<Confusion, int>> confusions = counts.mostFrequent();
-  // How often each character takes part in a confusion, sent or typed.
-  QHash<QChar, int> involvement;
+  // The characters of the most frequent confusions first, a confusion's both or neither, so that
+  // what is misheard most is always on the map.
+  QList<QChar> ranked;
   for (const auto& [confusion, count] : confusions) {
-    if (!confusion.sent.isNull()) involvement[confusion.sent] += count;
-    if (!confusion.typed.isNull()) involvement[confusion.typed] += count;
+    QList<QChar> needed;
+    for (QChar c : {confusion.sent, confusion.typed}) {
+      if (!c.isNull() && !ranked.contains(c) && !needed.contains(c)) needed.append(c);
+    }
+    if (ranked.size() + needed.size() <= kMaxCharacters) ranked.append(needed);
   }
-  QList<QChar> ranked = involvement.keys();
-  std::sort(ranked.begin(), ranked.end(), [&involvement](QChar a, QChar b) {
-    if (involvement[a] != involvement[b]) return involvement[a] > involvement[b];
-    return characterOrder(a, b);
-  });
-  if (ranked.size() > kMaxCharacters) ranked.resize(kMaxCharacters);
   std::sort(ranked.begin(), ranked.end(), characterOrder);
   characters_ = ranked;
 

@@ -192,6 +192,28 @@ TEST_F(ProgressDialogTest, AccentAndDifficultyNarrowTheHeatMap) {
   EXPECT_THAT(dialog->mostFrequentTexts(), ElementsAre(u"Nothing yet."_s));
 }
 
+TEST(ConfusionHeatMapTest, KeepsTheCharactersOfTheCommonestConfusionsWhenThereAreTooMany) {
+  // Six confusions of twelve characters, the commonest first: only five fit.
+  ConfusionCounts counts;
+  const struct {
+    const char16_t* sent;
+    const char16_t* typed;
+    int times;
+  } copies[] = {{u"A", u"B", 8}, {u"C", u"D", 7}, {u"E", u"F", 6},
+                {u"G", u"H", 5}, {u"J", u"K", 4}, {u"L", u"P", 3}};
+  for (const auto& c : copies) {
+    for (int i = 0; i < c.times; ++i) counts.add(QStringView(c.sent), QStringView(c.typed));
+  }
+  ConfusionHeatMap map;
+  map.setCounts(counts);
+  EXPECT_EQ(map.characters().size(), ConfusionHeatMap::kMaxCharacters);
+  EXPECT_EQ(map.cells().size(), 5);
+  EXPECT_EQ(map.cell(u'A', u'B')->count, 8);
+  EXPECT_EQ(map.cell(u'J', u'K')->count, 4);
+  EXPECT_EQ(map.cell(u'L', u'P'), std::nullopt);
+  EXPECT_FALSE(map.characters().contains(u'L'));
+}
+
 TEST_F(ProgressDialogTest, AnEmptyHistorySaysSoInsteadOfEmptyPlots) {
   const auto dialog = open(ProgressHistory{});
   EXPECT_EQ(dialog->page(), ProgressDialog::Page::Empty);
