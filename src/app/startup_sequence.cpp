@@ -10,6 +10,7 @@
 #include "logging/stack_trace.h"
 #include "settings/app_settings.h"
 #include "training/interrupted_sessions.h"
+#include "training/session_summaries.h"
 
 namespace voxpile {
 
@@ -192,6 +193,9 @@ QCoro::Task<void> StartupSequence::run(MainAppCubit& cubit) {
           QCoro::Task<QList<TrainingRunReview>> reviewing =
               reviewInterruptedSessions(database, settings, dxcc);
           co_await std::move(reviewing);
+          // Sessions of older versions, and any whose summary could not be written, get theirs.
+          QCoro::Task<int> summarizing = fillSessionSummaries(database, settings, dxcc);
+          co_await std::move(summarizing);
         });
     co_await std::move(recovery);
   } catch (...) {

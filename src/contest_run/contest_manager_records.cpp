@@ -16,6 +16,7 @@
 #include "training/contest_answer.h"
 #include "training/qso_rate.h"
 #include "training/session_history.h"
+#include "training/session_summaries.h"
 
 namespace voxpile {
 
@@ -135,6 +136,9 @@ QCoro::Task<void> ContestManager::finishSession(std::shared_ptr<SessionRecord> r
     log().error(u"failed to mark the session as ended", kCategory,
                 {{QStringLiteral("runId"), metadata.runId()}}, info.text, info.stackTrace);
   }
+  if (!self) co_return;
+  QCoro::Task<void> summarizing = keepSessionSummary(database, review);
+  co_await std::move(summarizing);
   if (!self) co_return;
   const bool recordStored = !record->incomplete;
   publish([this, review, recordStored] { emit reviewStream(review, recordStored); });

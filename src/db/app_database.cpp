@@ -21,8 +21,9 @@ const QString kQsoTable = QStringLiteral("qso_table");
 const QString kEventLogTable = QStringLiteral("event_log_table");
 const QString kPrefixTable = QStringLiteral("prefix_table");
 const QString kRunTable = QStringLiteral("run_table");
+const QString kSessionSummaryTable = QStringLiteral("session_summary_table");
 
-// The version-6 tables. IF NOT EXISTS keeps creation safe on a file that has some tables already.
+// The version-7 tables. IF NOT EXISTS keeps creation safe on a file that has some tables already.
 const QString kCreateQsoTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS qso_table ("
     "id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
@@ -64,6 +65,22 @@ const QString kCreateRunTable = QStringLiteral(
     "started_at_utc INTEGER NOT NULL, "
     "ended_at_utc INTEGER, "
     "end_reason TEXT)");
+// One row per ended session, written when its review is kept (version 7; older sessions are
+// filled in from what was stored).
+const QString kCreateSessionSummaryTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS session_summary_table ("
+    "run_id TEXT NOT NULL PRIMARY KEY, "
+    "contest_id TEXT NOT NULL, "
+    "mode_id TEXT NOT NULL, "
+    "difficulty_id TEXT NOT NULL, "
+    "started_at_utc INTEGER NOT NULL, "
+    "duration_ms INTEGER NOT NULL, "
+    "qso_count INTEGER NOT NULL, "
+    "score INTEGER NOT NULL, "
+    "qsos_per_hour REAL NOT NULL, "
+    "score_per_hour REAL NOT NULL, "
+    "callsign_accuracy REAL, "
+    "exchange_accuracy REAL)");
 // Indexes are not part of the versioned schema: they are (re)made on every open.
 const QString kCreateIndexes = QStringLiteral(
     "CREATE INDEX IF NOT EXISTS qso_table_run_id_idx ON qso_table (run_id);"
@@ -74,6 +91,9 @@ const QString kQsoColumns = QStringLiteral(
     "exchange_correct");
 const QString kEventColumns =
     QStringLiteral("id, run_id, elapsed_ms, event_type, payload, created_at_utc");
+const QString kSummaryColumns = QStringLiteral(
+    "run_id, contest_id, mode_id, difficulty_id, started_at_utc, duration_ms, qso_count, score, "
+    "qsos_per_hour, score_per_hour, callsign_accuracy, exchange_accuracy");
 const QString kPrefixColumns = QStringLiteral("id, call, dxcc_id, continent, cqz, ituz");
 const QString kRunColumns = QStringLiteral(
     "run_id, contest_id, contest_name, mode_id, difficulty_id, question_seed, audio_seed, "
@@ -99,6 +119,7 @@ int createOrUpgrade(Connection& connection) {
     connection.exec(kCreateEventLogTable);
     connection.exec(kCreatePrefixTable);
     connection.exec(kCreateRunTable);
+    connection.exec(kCreateSessionSummaryTable);
   } else {
     if (from < 2) connection.exec(kCreateEventLogTable);
     if (from < 3) {
@@ -111,6 +132,8 @@ int createOrUpgrade(Connection& connection) {
     if (from < 5) connection.exec(QStringLiteral("DELETE FROM prefix_table"));
     // Sessions from before version 6 have no row: they are taken as ended.
     if (from < 6) connection.exec(kCreateRunTable);
+    // Ended sessions get their summaries from the stored runs and reviews after opening.
+    if (from < 7) connection.exec(kCreateSessionSummaryTable);
   }
   setUserVersion(connection, AppDatabase::kSchemaVersion);
   transaction.commit();
@@ -157,6 +180,23 @@ RunTableData readRun(const Statement& statement) {
   return row;
 }
 
+SessionSummaryTableData readSummary(const Statement& statement) {
+  SessionSummaryTableData row;
+  row.runId = statement.columnText(0);
+  row.contestId = statement.columnText(1);
+  row.modeId = statement.columnText(2);
+  row.difficultyId = statement.columnText(3);
+  row.startedAtUtc = statement.columnInt64(4);
+  row.durationMs = statement.columnInt64(5);
+  row.qsoCount = statement.columnInt64(6);
+  row.score = statement.columnInt64(7);
+  row.qsosPerHour = statement.columnDouble(8);
+  row.scorePerHour = statement.columnDouble(9);
+  row.callsignAccuracy = statement.columnOptionalDouble(10);
+  row.exchangeAccuracy = statement.columnOptionalDouble(11);
+  return row;
+}
+
 PrefixTableData readPrefix(const Statement& statement) {
   PrefixTableData row;
   row.id = statement.columnInt64(0);
@@ -166,6 +206,15 @@ PrefixTableData readPrefix(const Statement& statement) {
   row.cqz = statement.columnOptionalInt(4);
   row.ituz = statement.columnOptionalInt(5);
   return row;
+}
+
+// Every row `sql` gives, each read by `read`.
+template <typename Read>
+auto selectRows(Connection& connection, const QString& sql, Read read) {
+  Statement statement = connection.prepare(sql);
+  QList<std::invoke_result_t<Read, const Statement&>> rows;
+  while (statement.step()) rows.append(read(statement));
+  return rows;
 }
 
 QList<QsoTableData> selectQsos(Connection& connection, const QString& sql, const QString& runId) {
@@ -365,6 +414,27 @@ QCoro::Task<QList<QsoTableData>> AppDatabase::qsosOfRunByTime(QString runId) {
   });
 }
 
+QCoro::Task<QList<LoggedCopyRow>> AppDatabase::loggedCopies() {
+  return onWorker<QList<LoggedCopyRow>>([](Connection& connection) {
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT q.id, q.utc_in_seconds, q.run_id, q.station_callsign, q.callsign, "
+                       "q.callsign_correct, q.exchange, q.exchange_correct, "
+                       "COALESCE(r.contest_id, ''), COALESCE(r.difficulty_id, ''), "
+                       "r.started_at_utc "
+                       "FROM qso_table q LEFT JOIN run_table r ON r.run_id = q.run_id "
+                       "ORDER BY q.id"));
+    QList<LoggedCopyRow> rows;
+    rows.reserve(static_cast<qsizetype>(connection.scalar(QStringLiteral("SELECT COUNT(*) FROM qso_table"))));
+    while (statement.step()) {
+      LoggedCopyRow row{readQso(statement), statement.columnText(8), statement.columnText(9),
+                        std::nullopt};
+      if (!statement.columnIsNull(10)) row.runStartedAtUtc = statement.columnInt64(10);
+      rows.append(std::move(row));
+    }
+    return rows;
+  });
+}
+
 std::unique_ptr<QsoRunWatch> AppDatabase::watchQsosOfRun(const QString& runId) {
   return std::make_unique<QsoRunWatch>(*this, runId);
 }
@@ -453,12 +523,11 @@ QCoro::Task<bool> AppDatabase::finishRun(QString runId, qint64 endedAtUtc, QStri
 
 QCoro::Task<QList<RunTableData>> AppDatabase::unfinishedRuns() {
   return onWorker<QList<RunTableData>>([](Connection& connection) {
-    Statement statement = connection.prepare(
+    return selectRows(
+        connection,
         QStringLiteral("SELECT ") + kRunColumns +
-        QStringLiteral(" FROM run_table WHERE ended_at_utc IS NULL ORDER BY started_at_utc"));
-    QList<RunTableData> rows;
-    while (statement.step()) rows.append(readRun(statement));
-    return rows;
+            QStringLiteral(" FROM run_table WHERE ended_at_utc IS NULL ORDER BY started_at_utc"),
+        readRun);
   });
 }
 
@@ -473,14 +542,70 @@ QCoro::Task<std::optional<RunTableData>> AppDatabase::runById(QString runId) {
       });
 }
 
+QCoro::Task<QList<RunTableData>> AppDatabase::endedRunsWithoutSummary() {
+  return onWorker<QList<RunTableData>>([](Connection& connection) {
+    return selectRows(
+        connection,
+        QStringLiteral("SELECT ") + kRunColumns +
+            QStringLiteral(" FROM run_table WHERE ended_at_utc IS NOT NULL AND run_id NOT IN "
+                           "(SELECT run_id FROM session_summary_table) ORDER BY started_at_utc"),
+        readRun);
+  });
+}
+
+QCoro::Task<void> AppDatabase::putSessionSummaries(QList<SessionSummaryTableData> rows) {
+  if (rows.isEmpty()) co_return;
+  QCoro::Task<void> task = onWorker<void>([rows = std::move(rows)](Connection& connection) {
+    Transaction transaction(connection);
+    Statement statement = connection.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO session_summary_table (") + kSummaryColumns +
+        QStringLiteral(") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)"));
+    for (const SessionSummaryTableData& row : rows) {
+      statement.reset();
+      statement.bind(1, row.runId)
+          .bind(2, row.contestId)
+          .bind(3, row.modeId)
+          .bind(4, row.difficultyId)
+          .bind(5, row.startedAtUtc)
+          .bind(6, row.durationMs)
+          .bind(7, row.qsoCount)
+          .bind(8, row.score)
+          .bind(9, row.qsosPerHour)
+          .bind(10, row.scorePerHour)
+          .bind(11, row.callsignAccuracy)
+          .bind(12, row.exchangeAccuracy)
+          .run();
+    }
+    transaction.commit();
+  });
+  co_await std::move(task);
+  announce(kSessionSummaryTable);
+}
+
+QCoro::Task<QList<SessionSummaryTableData>> AppDatabase::sessionSummaries() {
+  return onWorker<QList<SessionSummaryTableData>>([](Connection& connection) {
+    return selectRows(connection,
+                      QStringLiteral("SELECT ") + kSummaryColumns +
+                          QStringLiteral(" FROM session_summary_table ORDER BY started_at_utc, "
+                                         "run_id"),
+                      readSummary);
+  });
+}
+
+QCoro::Task<QList<QString>> AppDatabase::summarizedRunIds() {
+  return onWorker<QList<QString>>([](Connection& connection) {
+    return selectRows(connection, QStringLiteral("SELECT run_id FROM session_summary_table"),
+                      [](const Statement& statement) { return statement.columnText(0); });
+  });
+}
+
 namespace {
 
 QList<PrefixTableData> selectPrefixRows(Connection& connection) {
-  Statement statement = connection.prepare(QStringLiteral("SELECT ") + kPrefixColumns +
-                                           QStringLiteral(" FROM prefix_table ORDER BY id"));
-  QList<PrefixTableData> rows;
-  while (statement.step()) rows.append(readPrefix(statement));
-  return rows;
+  return selectRows(connection,
+                    QStringLiteral("SELECT ") + kPrefixColumns +
+                        QStringLiteral(" FROM prefix_table ORDER BY id"),
+                    readPrefix);
 }
 
 }  // namespace

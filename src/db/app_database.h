@@ -37,7 +37,7 @@ class AppDatabase : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kSchemaVersion = 6;
+  static constexpr int kSchemaVersion = 7;
 
   using Locate = std::function<QCoro::Task<DatabaseBootstrap>()>;
 
@@ -60,6 +60,9 @@ class AppDatabase : public QObject {
   // A live query of the run's rows (id order): the watch emits rowsChanged once at start and again
   // after every write to qso_table, until it is cancelled or destroyed.
   std::unique_ptr<QsoRunWatch> watchQsosOfRun(const QString& runId);
+  // Every contact ever logged, in id order, each with its session's contest, difficulty and start
+  // (empty and absent where the session has no run row), read in one trip to the worker.
+  QCoro::Task<QList<LoggedCopyRow>> loggedCopies();
 
   // --- event_log_table ---
   // Inserts all rows in one transaction (ids are ignored, createdAtUtc is set to now for all).
@@ -75,6 +78,16 @@ class AppDatabase : public QObject {
   // The runs that started but never ended, oldest first.
   QCoro::Task<QList<RunTableData>> unfinishedRuns();
   QCoro::Task<std::optional<RunTableData>> runById(QString runId);
+
+  // The runs that ended and have no row in session_summary_table, oldest first.
+  QCoro::Task<QList<RunTableData>> endedRunsWithoutSummary();
+
+  // --- session_summary_table ---
+  // Stores the rows in one transaction; a row of a run that has a summary replaces it.
+  QCoro::Task<void> putSessionSummaries(QList<SessionSummaryTableData> rows);
+  // Every summary, oldest session first.
+  QCoro::Task<QList<SessionSummaryTableData>> sessionSummaries();
+  QCoro::Task<QList<QString>> summarizedRunIds();
 
   // --- prefix_table ---
   QCoro::Task<QList<PrefixTableData>> allPrefixRows();
@@ -100,7 +113,7 @@ class AppDatabase : public QObject {
 
  signals:
   // Emitted on the event loop after a write to `table` ("qso_table", "event_log_table",
-  // "prefix_table", "run_table").
+  // "prefix_table", "run_table", "session_summary_table").
   void tableChanged(const QString& table);
 
  private:

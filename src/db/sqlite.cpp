@@ -123,6 +123,15 @@ Statement& Statement::bind(int index, std::optional<int> value) {
   return value ? bind(index, *value) : bindNull(index);
 }
 
+Statement& Statement::bind(int index, double value) {
+  check(sqlite3_bind_double(stmt_, index, value));
+  return *this;
+}
+
+Statement& Statement::bind(int index, std::optional<double> value) {
+  return value ? bind(index, *value) : bindNull(index);
+}
+
 Statement& Statement::bindNull(int index) {
   check(sqlite3_bind_null(stmt_, index));
   return *this;
@@ -157,6 +166,13 @@ QString Statement::columnText(int index) const {
 std::optional<int> Statement::columnOptionalInt(int index) const {
   if (columnIsNull(index)) return std::nullopt;
   return columnInt(index);
+}
+
+double Statement::columnDouble(int index) const { return sqlite3_column_double(stmt_, index); }
+
+std::optional<double> Statement::columnOptionalDouble(int index) const {
+  if (columnIsNull(index)) return std::nullopt;
+  return columnDouble(index);
 }
 
 bool Statement::columnIsNull(int index) const {

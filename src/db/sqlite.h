@@ -73,6 +73,8 @@ class Statement {
   Statement& bind(int index, int value);
   Statement& bind(int index, const QString& value);
   Statement& bind(int index, std::optional<int> value);
+  Statement& bind(int index, double value);
+  Statement& bind(int index, std::optional<double> value);
   Statement& bindNull(int index);
 
   // Advances to the next row: true while there is a row, false when done.
@@ -87,6 +89,8 @@ class Statement {
   int columnInt(int index) const;
   QString columnText(int index) const;
   std::optional<int> columnOptionalInt(int index) const;
+  double columnDouble(int index) const;
+  std::optional<double> columnOptionalDouble(int index) const;
   bool columnIsNull(int index) const;
 
  private:

@@ -30,6 +30,18 @@ struct QsoTableData {
   static QsoTableData fromJson(const QJsonObject& json);
 };
 
+// One logged contact with what its session's row says about it: the contest and the difficulty, both
+// empty, and the start absent, for a contact of a session that has no row (one from before sessions
+// were recorded). runStartedAtUtc is milliseconds since the epoch.
+struct LoggedCopyRow {
+  QsoTableData qso;
+  QString contestId;
+  QString difficultyId;
+  std::optional<qint64> runStartedAtUtc;
+
+  bool operator==(const LoggedCopyRow&) const = default;
+};
+
 // One entry of a run's event log. eventType is e.g. "answer"; payload is JSON text. createdAtUtc is
 // milliseconds since the epoch and is set by insertEvents, one value for all rows written together.
 struct EventLogTableData {
@@ -60,6 +72,26 @@ struct RunTableData {
   std::optional<QString> endReason;
 
   bool operator==(const RunTableData&) const = default;
+};
+
+// The summary of one ended session. Instants and durations are milliseconds; the rates are per
+// hour; the accuracies are shares from 0 to 1 of the unique contacts with the callsign (the
+// exchange) right, absent for a session without contacts.
+struct SessionSummaryTableData {
+  QString runId;
+  QString contestId;
+  QString modeId;
+  QString difficultyId;
+  qint64 startedAtUtc = 0;
+  qint64 durationMs = 0;
+  qint64 qsoCount = 0;
+  qint64 score = 0;
+  double qsosPerHour = 0;
+  double scorePerHour = 0;
+  std::optional<double> callsignAccuracy;
+  std::optional<double> exchangeAccuracy;
+
+  bool operator==(const SessionSummaryTableData&) const = default;
 };
 
 // One row of the DXCC prefix table: a call prefix and the entity it belongs to.

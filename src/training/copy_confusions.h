@@ -50,6 +50,8 @@ class ConfusionCounts {
  public:
   // Counts one copy of `sent` typed as `typed`.
   void add(QStringView sent, QStringView typed);
+  // Counts one copy already aligned by alignCopy.
+  void add(const QList<AlignedCharacter>& alignment);
 
   int copies() const { return copies_; }
   // Copies that differ from what was sent.
@@ -74,6 +76,9 @@ class ConfusionCounts {
 class ConfusionTable {
  public:
   void add(QStringView sent, QStringView typed, const QString& accent, const QString& difficulty);
+  // The same for a copy already aligned by alignCopy.
+  void add(const QList<AlignedCharacter>& alignment, const QString& accent,
+           const QString& difficulty);
 
   const ConfusionCounts& overall() const { return overall_; }
   const QHash<QString, ConfusionCounts>& byAccent() const { return byAccent_; }

@@ -4,13 +4,11 @@
 #include <QHash>
 #include <algorithm>
 
-#include "contest_type/contest_registry.h"
-#include "contest_type/contest_type.h"
-#include "contest_type/station_exchange_settings.h"
 #include "db/app_database.h"
 #include "logging/app_logger.h"
 #include "settings/app_settings.h"
 #include "training/session_history.h"
+#include "training/session_summaries.h"
 
 namespace voxpile {
 namespace {
@@ -60,11 +58,7 @@ QCoro::Task<QList<TrainingRunReview>> reviewInterruptedSessions(AppDatabase& dat
     const QList<EventLogTableData> events = co_await std::move(readingEvents);
 
     const TrainingRunMetadata metadata = TrainingRunMetadata::fromRunRow(run);
-    const ContestDefinition& definition = ContestRegistry::byId(run.contestId);
-    const std::shared_ptr<const ContestType> contestType =
-        createContestType(definition, dxcc, qsos.first().stationCallsign,
-                          stationExchangeConfig(settings, definition.id()));
-    const qint64 score = contestType->scoreCalculator().calculateScore(qsos).score();
+    const qint64 score = storedSessionScore(qsos, run.contestId, settings, dxcc);
     TrainingRunReview::Fields fields =
         TrainingRunReview::fromQsos(reason, metadata, qsos, score).fields();
     fields.endedAt = metadata.startedAt().addMSecs(lastKnownMs(qsos, events));
@@ -75,6 +69,8 @@ QCoro::Task<QList<TrainingRunReview>> reviewInterruptedSessions(AppDatabase& dat
     QCoro::Task<bool> finishing =
         database.finishRun(run.runId, review.endedAt().toMSecsSinceEpoch(), reason);
     co_await std::move(finishing);
+    QCoro::Task<void> summarizing = keepSessionSummary(database, review);
+    co_await std::move(summarizing);
     log().info(u"Interrupted session reviewed", kCategory,
                {{QStringLiteral("runId"), run.runId},
                 {QStringLiteral("qsoCount"), review.qsoCount()},

@@ -13,7 +13,9 @@
 #include "ui/frame/home_page.h"
 #include "ui/frame/main_page.h"
 #include "ui/review/past_sessions_dialog.h"
+#include "ui/review/progress_dialog.h"
 #include "ui/review/training_review_overlay.h"
+#include "ui/settings/main_settings.h"
 
 namespace voxpile {
 namespace {
@@ -66,6 +68,19 @@ TEST_F(ReviewWiringTest, ASessionThatEndsIsReviewedAndListedForReplay) {
   EXPECT_EQ(session.appSettings->pendingReplayRunId(), runId);
   const QPointer<PastSessionsDialog> guarded(dialog);
   EXPECT_TRUE(guarded.isNull() || !guarded->isVisible());
+
+  // "Progress" in the settings column opens the view on the whole history: the one session.
+  auto* progressButton = home.mainSettings()->findChild<QPushButton*>(u"progressButton"_s);
+  ASSERT_NE(progressButton, nullptr);
+  EXPECT_EQ(progressButton->text(), u"Progress"_s);
+  QTest::mouseClick(progressButton, Qt::LeftButton);
+  auto* progress = home.findChild<ProgressDialog*>();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->isVisible());
+  ASSERT_TRUE(spinUntil([&] { return progress->page() != ProgressDialog::Page::Loading; }));
+  EXPECT_EQ(progress->page(), ProgressDialog::Page::History);
+  EXPECT_EQ(progress->points(ProgressDialog::Plot::QsosPerHour).size(), 1);
+  progress->close();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "contest_type/contest_type.h"
 #include "support/log_capture.h"
 #include "training/session_history.h"
+#include "training/session_summaries.h"
 
 namespace voxpile {
 namespace {
@@ -96,6 +97,9 @@ TEST_F(ContestManagerTest, StopByStopWritesTheReviewAndTheEventLog) {
   EXPECT_EQ(reviews[0].score(), 0);
   ASSERT_EQ(sessionHistory(s.settings).size(), 1);
   EXPECT_EQ(sessionHistory(s.settings)[0], reviews[0]);
+  // Its summary is stored before the review is shown, a session without contacts included.
+  EXPECT_EQ(waitOrThrow(s.database().sessionSummaries()),
+            QList<SessionSummaryTableData>{sessionSummaryOf(reviews[0])});
 
   const QList<EventLogTableData> events = eventLog(runId);
   ASSERT_EQ(events.size(), 1);

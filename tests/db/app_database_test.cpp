@@ -24,6 +24,7 @@ using dbtest::openDatabase;
 using dbtest::spinUntil;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 QsoTableData qso(const QString& runId, qint64 utcInSeconds, const QString& callsign,
                  const QString& callsignCorrect = {}) {
@@ -106,6 +107,12 @@ const QString kPrefixTableSql = QStringLiteral(
     "call TEXT NOT NULL, dxcc_id INTEGER NOT NULL, continent TEXT NOT NULL, cqz INTEGER, "
     "ituz INTEGER)");
 
+const QString kRunTableSql = QStringLiteral(
+    "CREATE TABLE run_table (run_id TEXT NOT NULL PRIMARY KEY, contest_id TEXT NOT NULL, "
+    "contest_name TEXT NOT NULL, mode_id TEXT NOT NULL, difficulty_id TEXT NOT NULL, "
+    "question_seed INTEGER NOT NULL, audio_seed INTEGER NOT NULL, app_version TEXT NOT NULL, "
+    "started_at_utc INTEGER NOT NULL, ended_at_utc INTEGER, end_reason TEXT)");
+
 const QList<QsoTableData> kOldQsos = {
     {1, 12, u"run-a"_s, u"K1ABC"_s, u"DL1XYZ"_s, u"DL1XYZ"_s, u"59 14"_s, u"59 14"_s},
     {2, 40, u"run-a"_s, u"K1ABC"_s, u"F5AB"_s, u"F5ABC"_s, u"59 15"_s, u"59 14"_s},
@@ -118,6 +125,12 @@ void buildDatabaseAtVersion(const QString& path, int version) {
   connection.exec(kQsoTableSql);
   connection.exec(version < 3 ? kPrefixTableWithoutZonesSql : kPrefixTableSql);
   if (version >= 2) connection.exec(kEventTableSql);
+  if (version >= 6) {
+    connection.exec(kRunTableSql);
+    connection.exec(
+        u"INSERT INTO run_table VALUES ('run-a', 'CQ-WPX', 'CQ WPX', 'run', 'standard', 1, 2, "
+        "'0.1.0', 1714564800000, 1714566600000, 'stopped')"_s);
+  }
 
   sqlite::Statement insertQso = connection.prepare(QStringLiteral(
       "INSERT INTO qso_table (utc_in_seconds, run_id, station_callsign, callsign, "
@@ -166,7 +179,8 @@ class AppDatabaseSchemaTest : public ::testing::Test {
     auto connection = sqlite::Connection::open(freshPath, false);
     QMap<QString, QStringList> shapes;
     for (const QString& table :
-         {u"qso_table"_s, u"event_log_table"_s, u"prefix_table"_s, u"run_table"_s}) {
+         {u"qso_table"_s, u"event_log_table"_s, u"prefix_table"_s, u"run_table"_s,
+          u"session_summary_table"_s}) {
       shapes.insert(table, shapeOf(connection, table));
     }
     return shapes;
@@ -194,7 +208,13 @@ TEST_F(AppDatabaseSchemaTest, NewDatabaseHasAllTablesAtTheCurrentVersion) {
                           "question_seed INTEGER 1 0", "audio_seed INTEGER 1 0",
                           "app_version TEXT 1 0", "started_at_utc INTEGER 1 0",
                           "ended_at_utc INTEGER 0 0", "end_reason TEXT 0 0"));
-  EXPECT_EQ(userVersionOf(path(u"fresh.sqlite"_s)), 6);
+  EXPECT_THAT(shapes.value(u"session_summary_table"_s),
+              ElementsAre("run_id TEXT 1 1", "contest_id TEXT 1 0", "mode_id TEXT 1 0",
+                          "difficulty_id TEXT 1 0", "started_at_utc INTEGER 1 0",
+                          "duration_ms INTEGER 1 0", "qso_count INTEGER 1 0", "score INTEGER 1 0",
+                          "qsos_per_hour REAL 1 0", "score_per_hour REAL 1 0",
+                          "callsign_accuracy REAL 0 0", "exchange_accuracy REAL 0 0"));
+  EXPECT_EQ(userVersionOf(path(u"fresh.sqlite"_s)), 7);
 }
 
 class AppDatabaseUpgradeTest : public AppDatabaseSchemaTest,
@@ -206,7 +226,7 @@ TEST_P(AppDatabaseUpgradeTest, KeepsHistoryEmptiesOldPrefixesAndReachesTheCurren
   buildDatabaseAtVersion(path(), from);
   {
     auto db = openDatabase(path());
-    EXPECT_EQ(waitOrThrow(db->userVersion()), 6);
+    EXPECT_EQ(waitOrThrow(db->userVersion()), 7);
     QList<QsoTableData> qsos = waitOrThrow(db->qsosOfRun(u"run-a"_s));
     qsos += waitOrThrow(db->qsosOfRun(u"run-b"_s));
     EXPECT_EQ(qsos, kOldQsos);
@@ -214,6 +234,10 @@ TEST_P(AppDatabaseUpgradeTest, KeepsHistoryEmptiesOldPrefixesAndReachesTheCurren
     EXPECT_EQ(waitOrThrow(db->allPrefixRows()).size(), from < 5 ? 0 : 2);
     // Sessions from before the run table are taken as ended: none is unfinished.
     EXPECT_THAT(waitOrThrow(db->unfinishedRuns()), IsEmpty());
+    // The summaries start empty; the ended run of version 6 is waiting for its summary.
+    EXPECT_THAT(waitOrThrow(db->sessionSummaries()), IsEmpty());
+    const QList<RunTableData> waiting = waitOrThrow(db->endedRunsWithoutSummary());
+    EXPECT_EQ(waiting.size(), from >= 6 ? 1 : 0);
     const QList<EventLogTableData> events = waitOrThrow(db->eventsOfRun(u"run-a"_s));
     if (from >= 2) {
       ASSERT_EQ(events.size(), 1);
@@ -237,7 +261,7 @@ TEST_P(AppDatabaseUpgradeTest, KeepsHistoryEmptiesOldPrefixesAndReachesTheCurren
 }
 
 INSTANTIATE_TEST_SUITE_P(AppDatabaseUpgrade, AppDatabaseUpgradeTest,
-                         ::testing::Values(1, 2, 3, 4, 5));
+                         ::testing::Values(1, 2, 3, 4, 5, 6));
 
 TEST_F(AppDatabaseSchemaTest, ReopeningAnUpgradedDatabaseChangesNothing) {
   buildDatabaseAtVersion(path(), 1);
@@ -250,7 +274,7 @@ TEST_F(AppDatabaseSchemaTest, ReopeningAnUpgradedDatabaseChangesNothing) {
     storedPrefixes = waitOrThrow(db->allPrefixRows());
   }
   auto db = openDatabase(path());
-  EXPECT_EQ(waitOrThrow(db->userVersion()), 6);
+  EXPECT_EQ(waitOrThrow(db->userVersion()), 7);
   EXPECT_EQ(waitOrThrow(db->allPrefixRows()), storedPrefixes);
   EXPECT_EQ(waitOrThrow(db->qsosOfRun(u"run-b"_s)), QList<QsoTableData>{kOldQsos[2]});
 }
@@ -266,7 +290,7 @@ TEST_F(AppDatabaseSchemaTest, EveryOpenMakesTheRunIndexesWithoutTouchingTheVersi
     auto connection = sqlite::Connection::open(path(), false);
     EXPECT_THAT(indexesOf(connection),
                 ElementsAre("event_log_table_run_id_idx", "qso_table_run_id_idx"));
-    EXPECT_EQ(connection.scalar(u"PRAGMA user_version"_s), 6);
+    EXPECT_EQ(connection.scalar(u"PRAGMA user_version"_s), 7);
     sqlite::Statement plan = connection.prepare(
         u"EXPLAIN QUERY PLAN SELECT COUNT(*) FROM qso_table WHERE run_id = ?1"_s);
     plan.bind(1, u"run-a"_s);
@@ -285,7 +309,7 @@ TEST_F(AppDatabaseSchemaTest, DatabaseFromANewerProgramIsRefusedAndLeftAlone) {
   buildDatabaseAtVersion(path(), 5);
   {
     auto connection = sqlite::Connection::open(path(), false);
-    connection.exec(u"PRAGMA user_version = 7"_s);
+    connection.exec(u"PRAGMA user_version = 8"_s);
   }
   LogCapture capture;
   auto db = openDatabase(path());
@@ -301,7 +325,7 @@ TEST_F(AppDatabaseSchemaTest, DatabaseFromANewerProgramIsRefusedAndLeftAlone) {
   EXPECT_TRUE(failure.contains(u"newer"_s)) << failure.toStdString();
   watch.reset();
   db.reset();
-  EXPECT_EQ(userVersionOf(path()), 7);
+  EXPECT_EQ(userVersionOf(path()), 8);
   EXPECT_EQ(dbtest::linesContaining(dbtest::linesAt(capture, LogLevel::Error),
                                     u"database could not be opened"_s)
                 .size(),
@@ -466,6 +490,38 @@ TEST_F(AppDatabaseQueriesTest, ARunStaysUnfinishedUntilItEndsOnceAndOnlyOnce) {
   ended.endReason = u"stopped"_s;
   EXPECT_EQ(waitOrThrow(db_->runById(u"run-a"_s)), ended);
   EXPECT_EQ(waitOrThrow(db_->runById(u"no-such-run"_s)), std::nullopt);
+}
+
+TEST_F(AppDatabaseQueriesTest, SummariesAreKeptOnePerSessionInTimeOrderWithAbsentAccuracies) {
+  const auto summary = [](const QString& runId, qint64 startedAt, qint64 qsos) {
+    SessionSummaryTableData row{runId, u"CQ-WW-SSB"_s, u"run"_s, u"advanced"_s, startedAt,
+                                1'800'000, qsos, qsos * 3, qsos * 2.0, qsos * 6.0, 0.75, 0.5};
+    if (qsos == 0) row.callsignAccuracy = row.exchangeAccuracy = std::nullopt;
+    return row;
+  };
+  QSignalSpy changes(db_.get(), &AppDatabase::tableChanged);
+  waitOrThrow(db_->putSessionSummaries({summary(u"late"_s, 2000, 10), summary(u"early"_s, 1000, 0)}));
+  // A session summarised again replaces its row.
+  waitOrThrow(db_->putSessionSummaries({summary(u"late"_s, 2000, 12)}));
+  EXPECT_EQ(waitOrThrow(db_->sessionSummaries()),
+            (QList<SessionSummaryTableData>{summary(u"early"_s, 1000, 0),
+                                            summary(u"late"_s, 2000, 12)}));
+  EXPECT_THAT(waitOrThrow(db_->summarizedRunIds()), UnorderedElementsAre(u"early"_s, u"late"_s));
+  ASSERT_EQ(changes.size(), 2);
+  EXPECT_EQ(changes[0].at(0).toString(), u"session_summary_table"_s);
+
+  // Only ended runs without a summary wait for one.
+  RunTableData run;
+  run.contestId = u"CQ-WPX"_s;
+  for (const auto& [id, ended] : {std::pair{u"late"_s, true}, std::pair{u"open"_s, false},
+                                  std::pair{u"done"_s, true}}) {
+    run.runId = id;
+    run.endedAtUtc = ended ? std::optional<qint64>(5000) : std::nullopt;
+    waitOrThrow(db_->insertRun(run));
+  }
+  const QList<RunTableData> waiting = waitOrThrow(db_->endedRunsWithoutSummary());
+  ASSERT_EQ(waiting.size(), 1);
+  EXPECT_EQ(waiting[0].runId, u"done"_s);
 }
 
 TEST_F(AppDatabaseQueriesTest, ReplacingPrefixesSwapsTheWholeTableAndAnEmptyListIsIgnored) {

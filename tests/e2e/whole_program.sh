@@ -30,6 +30,8 @@ readonly SHOW_MISTAKES_XY="500 432"       # the session review: "Show mistakes"
 readonly COLUMN_MARGIN_XY="900 300"       # the settings column's left margin, clear of any control
 readonly PAST_SESSIONS_XY="1019 74"       # "Review past sessions", column scrolled to its end
                                           # and back up three steps (over the band conditions)
+readonly PROGRESS_XY="1163 74"           # "Progress", beside "Review past sessions"
+readonly MISHEAR_TAB_XY="185 74"          # the progress view's "What you mishear" tab, in it
 readonly EXPORT_ICON_FROM_RIGHT=50        # the first row's export button in the past sessions
 readonly EXPORT_ICON_Y=96                 # dialog: 50 left of its right edge, 96 down
 
@@ -298,12 +300,16 @@ xdotool key Escape
 sleep 0.5
 dialog=""
 find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Past sessions' 2>/dev/null | head -n1); [ -n "$dialog" ]; }
-open_past_sessions() {
+# Scrolls the settings column to "Review past sessions" and "Progress".
+scroll_to_history_buttons() {
   local xy=$COLUMN_MARGIN_XY
   xdotool mousemove --window "$window" "${xy% *}" "${xy#* }"
   for _ in $(seq 1 25); do xdotool click 5; done
   for _ in $(seq 1 3); do xdotool click 4; done
   sleep 0.5
+}
+open_past_sessions() {
+  scroll_to_history_buttons
   click_at "$PAST_SESSIONS_XY"
   wait_until 10 "the past sessions dialog" find_dialog
   sleep 0.5
@@ -412,6 +418,28 @@ shot past-sessions-after-kill
 step "replaying the cut session"
 replay_first_row "$cut_call" replay-cut
 run_id=$main_run_id
+
+# --- Progress: every session plotted, and what was misheard -------------------------------------
+step "opening the progress view"
+ended_sessions=$(sql "SELECT count(*) FROM run_table WHERE ended_at_utc IS NOT NULL")
+summaries=$(sql "SELECT count(*) FROM session_summary_table")
+[ "$summaries" = "$ended_sessions" ] ||
+  fail "$summaries session summaries stored for $ended_sessions ended sessions"
+progress=""
+find_progress() { progress=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Progress' 2>/dev/null | head -n1); [ -n "$progress" ]; }
+scroll_to_history_buttons
+click_at "$PROGRESS_XY"
+wait_until 10 "the progress view" find_progress
+loaded() { log_has 'msg="Progress history shown"'; }
+wait_until 10 "the progress view's history" loaded
+sleep 0.5
+shot progress
+click_at "$MISHEAR_TAB_XY" "$progress"
+sleep 0.5
+shot progress-mishear
+xdotool key Escape
+progress_gone() { ! xdotool search --all --onlyvisible --pid "$program_pid" --name '^Progress' >/dev/null 2>&1; }
+wait_until 10 "the progress view to close" progress_gone
 
 step "closing the window"
 sleep 0.3

@@ -15,6 +15,7 @@
 #include "support/temp_settings.h"
 #include "support/wait.h"
 #include "training/session_history.h"
+#include "training/session_summaries.h"
 
 namespace voxpile {
 namespace {
@@ -97,6 +98,8 @@ TEST_F(InterruptedSessionsTest, ASessionWithContactsIsReviewedFromWhatWasStoredO
 
   // In the history (and on disk), and marked ended: the next start adds nothing.
   EXPECT_EQ(sessionHistory(settings.settings()), added);
+  EXPECT_EQ(waitOrThrow(database.sessionSummaries()),
+            QList<SessionSummaryTableData>{sessionSummaryOf(review)});
   EXPECT_EQ(waitOrThrow(database.runById(u"cut"_s))->endReason, u"interrupted"_s);
   EXPECT_THAT(recover(), IsEmpty());
   EXPECT_EQ(sessionHistory(settings.settings()).size(), 1);

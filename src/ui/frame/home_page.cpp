@@ -5,6 +5,7 @@
 #include "contest_run/contest_manager.h"
 #include "ui/frame/main_page.h"
 #include "ui/review/past_sessions_dialog.h"
+#include "ui/review/progress_dialog.h"
 #include "ui/review/session_log_exporter.h"
 #include "ui/review/training_review_cubit.h"
 #include "ui/review/training_review_overlay.h"
@@ -83,6 +84,7 @@ void HomePage::buildSettingsColumn(ShowToast showToast) {
                                    mainPage_->area(MainPageArea::Settings));
   mainPage_->setAreaContent(MainPageArea::Settings, mainSettings_);
   connect(mainSettings_, &MainSettings::pastSessionsRequested, this, &HomePage::openPastSessions);
+  connect(mainSettings_, &MainSettings::progressRequested, this, &HomePage::openProgress);
 }
 
 void HomePage::buildReview() {
@@ -100,6 +102,16 @@ void HomePage::buildReview() {
 PastSessionsDialog* HomePage::openPastSessions() {
   auto* dialog =
       new PastSessionsDialog(services_.settings, logExporter_, services_.scheduler, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
+}
+
+ProgressDialog* HomePage::openProgress() {
+  AppDatabase& database = services_.database;
+  const DxccManager& dxcc = services_.dxcc;
+  auto* dialog =
+      new ProgressDialog([&database, &dxcc] { return loadProgressHistory(database, dxcc); }, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
   return dialog;

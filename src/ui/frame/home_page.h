@@ -14,6 +14,7 @@ namespace voxpile {
 class MainPage;
 class MainSettings;
 class PastSessionsDialog;
+class ProgressDialog;
 class SessionLogExporter;
 class TrainingReviewCubit;
 class TrainingReviewOverlay;
@@ -52,6 +53,9 @@ class HomePage : public QWidget {
   // Opens the "Past sessions" dialog over the window (modal, without blocking the caller) and
   // returns it; it deletes itself when closed.
   PastSessionsDialog* openPastSessions();
+  // Opens the "Progress" view over the window (modal, without blocking the caller); it loads the
+  // whole history in the background and deletes itself when closed.
+  ProgressDialog* openProgress();
 
  private:
   void buildTrainingScreen(ShowErrorToast showError);

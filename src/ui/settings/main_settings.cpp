@@ -72,6 +72,8 @@ MainSettings::MainSettings(AppSettings& settings, SettingsStore& store, ContestM
 
   connect(optionsCard_, &OptionsSetting::pastSessionsRequested, this,
           &MainSettings::pastSessionsRequested);
+  connect(optionsCard_, &OptionsSetting::progressRequested, this,
+          &MainSettings::progressRequested);
   // Tab onto a control scrolled out of view brings it into view.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now != nullptr && widget() != nullptr && widget()->isAncestorOf(now)) {

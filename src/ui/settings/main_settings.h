@@ -57,6 +57,8 @@ class MainSettings : public QScrollArea {
  signals:
   // "Review past sessions" was pressed: the past sessions dialog is to be opened.
   void pastSessionsRequested();
+  // "Progress" was pressed: the progress view is to be opened.
+  void progressRequested();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -77,6 +77,10 @@ void OptionsSetting::createButtons() {
   keys_->setObjectName(QStringLiteral("keyBindingsButton"));
   seed_->setObjectName(QStringLiteral("practiceSeedButton"));
   history_->setObjectName(QStringLiteral("pastSessionsButton"));
+  progress_ = textButton(SettingIcon::Chart, QStringLiteral("Progress"), this);
+  progress_->setObjectName(QStringLiteral("progressButton"));
+  progress_->setToolTip(
+      QStringLiteral("Your rates and accuracy over all sessions, and what you mishear"));
 }
 
 void OptionsSetting::layOut() {
@@ -97,7 +101,13 @@ void OptionsSetting::layOut() {
   column->addSpacing(theme::metrics::kSpacingExtraSmall);
   column->addWidget(volume_);
   column->addSpacing(theme::metrics::kSpacingExtraSmall);
-  for (QPushButton* button : {keys_, seed_, history_}) column->addWidget(button, 0, Qt::AlignLeft);
+  for (QPushButton* button : {keys_, seed_}) column->addWidget(button, 0, Qt::AlignLeft);
+  auto* historyRow = new QHBoxLayout;
+  historyRow->setSpacing(theme::metrics::kSpacingExtraSmall);
+  historyRow->addWidget(history_);
+  historyRow->addWidget(progress_);
+  historyRow->addStretch(1);
+  column->addLayout(historyRow);
 }
 
 void OptionsSetting::connectControls() {
@@ -116,6 +126,7 @@ void OptionsSetting::connectControls() {
   connect(keys_, &QPushButton::clicked, this, [this] { openKeyBindingsDialog(); });
   connect(seed_, &QPushButton::clicked, this, [this] { openPracticeSeedDialog(); });
   connect(history_, &QPushButton::clicked, this, &OptionsSetting::pastSessionsRequested);
+  connect(progress_, &QPushButton::clicked, this, &OptionsSetting::progressRequested);
 }
 
 QString OptionsSetting::practiceSeedText(const AppSettings& settings) {

@@ -1,6 +1,6 @@
 // The "Options" card of the settings column: how the next session is trained (mode, duration,
 // difficulty, phonetic alphabet, incoming volume), and the doors to the function keys, practice
-// seed and past sessions dialogs.
+// seed and past sessions dialogs and to the progress view.
 #pragma once
 
 #include <QPushButton>
@@ -36,6 +36,7 @@ class OptionsSetting : public QWidget {
   QPushButton& keyBindingsButton() const { return *keys_; }
   QPushButton& practiceSeedButton() const { return *seed_; }
   QPushButton& pastSessionsButton() const { return *history_; }
+  QPushButton& progressButton() const { return *progress_; }
 
   // "Practice seed: <summary>", or "Practice seed" without a question seed.
   static QString practiceSeedText(const AppSettings& settings);
@@ -49,11 +50,13 @@ class OptionsSetting : public QWidget {
  signals:
   // "Review past sessions" was pressed.
   void pastSessionsRequested();
+  // "Progress" was pressed.
+  void progressRequested();
 
  private:
   // The choices of the dropdowns and the duration field's rules.
   void setUpFields();
-  // "Customize function keys", "Practice seed" and "Review past sessions".
+  // "Customize function keys", "Practice seed", "Review past sessions" and "Progress".
   void createButtons();
   void layOut();
   void connectControls();
@@ -69,6 +72,7 @@ class OptionsSetting : public QWidget {
   QPushButton* keys_;
   QPushButton* seed_;
   QPushButton* history_;
+  QPushButton* progress_;
 };
 
 }  // namespace voxpile

@@ -372,6 +372,13 @@ QIcon settingIcon(SettingIcon kind, const QColor& colour) {
       p.drawPath(head);
       break;
     }
+    case SettingIcon::Chart: {
+      // Two axes and a line rising across them.
+      p.drawPolyline(QList<QPointF>{QPointF(8, 7), QPointF(8, 40), QPointF(41, 40)});
+      p.drawPolyline(QList<QPointF>{QPointF(13, 32), QPointF(21, 22), QPointF(28, 27),
+                                    QPointF(39, 12)});
+      break;
+    }
     case SettingIcon::Copy: {
       p.drawRoundedRect(QRectF(16, 14, 22, 27), 3, 3);
       p.drawPolyline(

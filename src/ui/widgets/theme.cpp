@@ -397,6 +397,8 @@ QPushButton[variant="tonal"] { background: @secondaryContainer; color: @onSecond
 QPushButton[variant="tonal"]:focus { border-color: @primary; }
 QPushButton[variant="text"] { border: 2px solid transparent; padding: 0 10px; }
 QPushButton[variant="text"]:focus { border-color: @primary; }
+QPushButton[variant="segment"]:checked { background: @secondaryContainer;
+  color: @onSecondaryContainer; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
   background: @surface; color: @onSurface; border: 1px solid @outline; border-radius: 4px;

@@ -236,12 +236,17 @@ TEST_F(MainSettingsTest, ARunningSessionLocksTheColumnAndStoppingReleasesIt) {
   QTest::keyClicks(&screen.callsign(), u"XX"_s);
   EXPECT_EQ(screen.s.settings.stationCallsign(), u"W1AW"_s);
 
-  // What stays usable: past sessions, verbose logging and the diagnostics buttons.
+  // What stays usable: past sessions, progress, verbose logging and the diagnostics buttons.
   EXPECT_TRUE(options.pastSessionsButton().isEnabled());
   int pastSessions = 0;
   QObject::connect(screen.column, &MainSettings::pastSessionsRequested, [&] { ++pastSessions; });
   QTest::mouseClick(&options.pastSessionsButton(), Qt::LeftButton);
   EXPECT_EQ(pastSessions, 1);
+  EXPECT_TRUE(options.progressButton().isEnabled());
+  int progress = 0;
+  QObject::connect(screen.column, &MainSettings::progressRequested, [&] { ++progress; });
+  QTest::mouseClick(&options.progressButton(), Qt::LeftButton);
+  EXPECT_EQ(progress, 1);
   SwitchRow& verbose = screen.diagnostics().verboseRow();
   QTest::mouseClick(verbose.switchButton(), Qt::LeftButton);
   EXPECT_TRUE(screen.s.settings.verboseLogging());
