@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "audio/phonic_type.h"
+#include "dxcc/dxcc_accent.h"
 
 namespace voxpile {
 
@@ -60,9 +61,6 @@ class AudioLoader {
   std::shared_ptr<SessionRandom> sessionRandom_;
 };
 
-// The voice set of a calling station by its DXCC entity number: "JP", "RU", "UK", "IN", or "US"
-// for every other number (an unknown entity included).
-QString obtainAccentByDxccId(int dxccId);
 // "Global" for the operator's own voice, otherwise the accent of the DXCC entity.
 QString obtainAssetDir(bool isOwnVoice, int dxccId);
 

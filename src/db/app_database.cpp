@@ -334,6 +334,27 @@ QCoro::Task<QList<QsoTableData>> AppDatabase::qsosOfRunByTime(QString runId) {
   });
 }
 
+QCoro::Task<QList<LoggedCopyRow>> AppDatabase::loggedCopies() {
+  return onWorker<QList<LoggedCopyRow>>([](Connection& connection) {
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT q.id, q.utc_in_seconds, q.run_id, q.station_callsign, q.callsign, "
+                       "q.callsign_correct, q.exchange, q.exchange_correct, "
+                       "COALESCE(r.contest_id, ''), COALESCE(r.difficulty_id, ''), "
+                       "r.started_at_utc "
+                       "FROM qso_table q LEFT JOIN run_table r ON r.run_id = q.run_id "
+                       "ORDER BY q.id"));
+    QList<LoggedCopyRow> rows;
+    rows.reserve(static_cast<qsizetype>(connection.scalar(QStringLiteral("SELECT COUNT(*) FROM qso_table"))));
+    while (statement.step()) {
+      LoggedCopyRow row{readQso(statement), statement.columnText(8), statement.columnText(9),
+                        std::nullopt};
+      if (!statement.columnIsNull(10)) row.runStartedAtUtc = statement.columnInt64(10);
+      rows.append(std::move(row));
+    }
+    return rows;
+  });
+}
+
 std::unique_ptr<QsoRunWatch> AppDatabase::watchQsosOfRun(const QString& runId) {
   return std::make_unique<QsoRunWatch>(*this, runId);
 }

@@ -60,6 +60,9 @@ class AppDatabase : public QObject {
   // A live query of the run's rows (id order): the watch emits rowsChanged once at start and again
   // after every write to qso_table, until it is cancelled or destroyed.
   std::unique_ptr<QsoRunWatch> watchQsosOfRun(const QString& runId);
+  // Every contact ever logged, in id order, each with its session's contest, difficulty and start
+  // (empty and absent where the session has no run row), read in one trip to the worker.
+  QCoro::Task<QList<LoggedCopyRow>> loggedCopies();
 
   // --- event_log_table ---
   // Inserts all rows in one transaction (ids are ignored, createdAtUtc is set to now for all).

@@ -30,6 +30,18 @@ struct QsoTableData {
   static QsoTableData fromJson(const QJsonObject& json);
 };
 
+// One logged contact with what its session's row says about it: the contest and the difficulty, both
+// empty, and the start absent, for a contact of a session that has no row (one from before sessions
+// were recorded). runStartedAtUtc is milliseconds since the epoch.
+struct LoggedCopyRow {
+  QsoTableData qso;
+  QString contestId;
+  QString difficultyId;
+  std::optional<qint64> runStartedAtUtc;
+
+  bool operator==(const LoggedCopyRow&) const = default;
+};
+
 // One entry of a run's event log. eventType is e.g. "answer"; payload is JSON text. createdAtUtc is
 // milliseconds since the epoch and is set by insertEvents, one value for all rows written together.
 struct EventLogTableData {

@@ -69,10 +69,12 @@ CopyEdit Confusion::edit() const {
   return sent == typed ? CopyEdit::Same : CopyEdit::Replaced;
 }
 
-void ConfusionCounts::add(QStringView sent, QStringView typed) {
+void ConfusionCounts::add(QStringView sent, QStringView typed) { add(alignCopy(sent, typed)); }
+
+void ConfusionCounts::add(const QList<AlignedCharacter>& alignment) {
   ++copies_;
   bool wrong = false;
-  for (const AlignedCharacter& step : alignCopy(sent, typed)) {
+  for (const AlignedCharacter& step : alignment) {
     if (!step.sent.isNull()) ++sent_[step.sent];
     if (step.edit == CopyEdit::Same) continue;
     wrong = true;
@@ -101,9 +103,11 @@ QList<std::pair<Confusion, int>> ConfusionCounts::mostFrequent(qsizetype limit) 
 
 void ConfusionTable::add(QStringView sent, QStringView typed, const QString& accent,
                          const QString& difficulty) {
-  overall_.add(sent, typed);
-  byAccent_[accent].add(sent, typed);
-  byDifficulty_[difficulty].add(sent, typed);
+  // Aligned once for the three counts.
+  const QList<AlignedCharacter> alignment = alignCopy(sent, typed);
+  overall_.add(alignment);
+  byAccent_[accent].add(alignment);
+  byDifficulty_[difficulty].add(alignment);
 }
 
 QString confusionInWords(const Confusion& confusion, int count) {

@@ -50,6 +50,8 @@ class ConfusionCounts {
  public:
   // Counts one copy of `sent` typed as `typed`.
   void add(QStringView sent, QStringView typed);
+  // Counts one copy already aligned by alignCopy.
+  void add(const QList<AlignedCharacter>& alignment);
 
   int copies() const { return copies_; }
   // Copies that differ from what was sent.
