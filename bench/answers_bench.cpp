@@ -18,20 +18,13 @@
 #include "logging/app_logger.h"
 #include "training/contest_answer_generator.h"
 #include "common/session_random.h"
+#include "support/committed_pool.h"
 #include "support/discard_output.h"
 
 namespace voxpile {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-// The committed pool, read straight from the file (the build directory links the assets beside
-// the executable).
-QStringList committedPool() {
-  QFile file(QCoreApplication::applicationDirPath() + u"/assets/callsign/callsigns.txt"_s);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll()).split(u'\n');
-}
 
 void BM_AnswerGeneratePileupAdvanced(benchmark::State& state, const char16_t* contestId) {
   auto previous = replaceLog(AppLogger::fileBacked(std::make_shared<DiscardOutput>()));
