@@ -3,9 +3,7 @@
 // builds the list of remaining callsigns once).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QFile>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -18,8 +16,7 @@
 #include "logging/app_logger.h"
 #include "training/contest_answer_generator.h"
 #include "common/session_random.h"
-#include "support/committed_pool.h"
-#include "support/discard_output.h"
+#include "support/pool_bench.h"
 
 namespace voxpile {
 namespace {
@@ -27,19 +24,10 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 void BM_AnswerGeneratePileupAdvanced(benchmark::State& state, const char16_t* contestId) {
-  auto previous = replaceLog(AppLogger::fileBacked(std::make_shared<DiscardOutput>()));
-  AppDatabase database([]() -> QCoro::Task<DatabaseBootstrap> { co_return DatabaseBootstrap{}; });
-  DxccManager dxcc(database);
-  QCoro::waitFor(dxcc.loadDxcc());
-  const auto type = createContestType(ContestRegistry::byId(QStringView(contestId)), dxcc,
-                                      u"DL1ABC"_s, StationExchangeConfig({{u"power"_s, u"100"_s}}));
-  CallsignLoader loader;
-  loader.callsigns() = committedPool();
-  if (loader.callsigns().size() < 1000) {
-    state.SkipWithError("the callsign pool could not be read");
-    replaceLog(std::move(previous));
-    return;
-  }
+  PoolBench bench{QStringView(contestId)};
+  if (!bench.ready(state)) return;
+  const CallsignLoader& loader = bench.loader;
+  const auto& type = bench.type;
 
   qint64 seed = 1;
   std::optional<SessionRandom> random;
@@ -66,7 +54,6 @@ void BM_AnswerGeneratePileupAdvanced(benchmark::State& state, const char16_t* co
   }
   state.counters["callers"] =
       benchmark::Counter(static_cast<double>(callers), benchmark::Counter::kAvgIterations);
-  replaceLog(std::move(previous));
 }
 BENCHMARK_CAPTURE(BM_AnswerGeneratePileupAdvanced, cq_wpx, u"CQ-WPX")
     ->Unit(benchmark::kMicrosecond);

@@ -16,8 +16,7 @@
 #include "dxcc/dxcc_accent.h"
 #include "dxcc/dxcc_manager.h"
 #include "logging/app_logger.h"
-#include "support/committed_pool.h"
-#include "support/discard_output.h"
+#include "support/pool_bench.h"
 #include "training/drill_answer_generator.h"
 
 namespace voxpile {
@@ -33,19 +32,9 @@ const DrillPlan& benchPlan() {
 }
 
 void BM_DrillAnswers(benchmark::State& state, bool firstOnly) {
-  auto previous = replaceLog(AppLogger::fileBacked(std::make_shared<DiscardOutput>()));
-  AppDatabase database([]() -> QCoro::Task<DatabaseBootstrap> { co_return DatabaseBootstrap{}; });
-  DxccManager dxcc(database);
-  QCoro::waitFor(dxcc.loadDxcc());
-  const auto type = createContestType(ContestRegistry::byId(u"CQ-WPX"), dxcc, u"DL1ABC"_s,
-                                      StationExchangeConfig({{u"power"_s, u"100"_s}}));
-  CallsignLoader loader;
-  loader.callsigns() = committedPool();
-  if (loader.callsigns().size() < 1000) {
-    state.SkipWithError("the callsign pool could not be read");
-    replaceLog(std::move(previous));
-    return;
-  }
+  PoolBench bench(u"CQ-WPX");
+  if (!bench.ready(state)) return;
+  const DxccManager& dxcc = bench.dxcc;
   const auto accentOf = [&dxcc](const QString& callsign) {
     return obtainAccentByDxccId(dxcc.findCallsignDxccId(callsign));
   };
@@ -55,7 +44,7 @@ void BM_DrillAnswers(benchmark::State& state, bool firstOnly) {
   std::optional<DrillAnswerGenerator> generator;
   const auto startSession = [&] {
     random.emplace(seed++);
-    generator.emplace(loader, type, benchPlan(), accentOf, *random);
+    generator.emplace(bench.loader, bench.type, benchPlan(), accentOf, *random);
   };
   startSession();
   benchmark::DoNotOptimize(generator->generateAnswer());
@@ -77,7 +66,6 @@ void BM_DrillAnswers(benchmark::State& state, bool firstOnly) {
     }
   }
   state.counters["callers"] = callers;
-  replaceLog(std::move(previous));
 }
 BENCHMARK_CAPTURE(BM_DrillAnswers, first, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrillAnswers, next, false)->Unit(benchmark::kMicrosecond);
