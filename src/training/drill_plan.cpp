@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "training/ordered_json.h"
@@ -135,8 +136,16 @@ DrillPlan DrillPlan::decode(const QString& text) {
     DrilledConfusion drilled;
     drilled.confusion.sent = oneCharacter(requireText(entry, u"sent"_s), false);
     drilled.confusion.typed = oneCharacter(requireText(entry, u"typed"_s), true);
-    drilled.count = int(requireWholeNumber(entry, u"count"_s));
-    drilled.sentCount = int(requireWholeNumber(entry, u"sentCount"_s));
+    const qint64 count = requireWholeNumber(entry, u"count"_s);
+    const qint64 sentCount = requireWholeNumber(entry, u"sentCount"_s);
+    if (count < 0 || count > sentCount || sentCount > std::numeric_limits<int>::max()) {
+      throw RecordDecodeError("drill plan: a confusion's counts are out of range");
+    }
+    if (drilled.confusion.typed == drilled.confusion.sent) {
+      throw RecordDecodeError("drill plan: a character copied right is no confusion");
+    }
+    drilled.count = int(count);
+    drilled.sentCount = int(sentCount);
     confusions.append(drilled);
   }
   const std::optional<QStringList> accents = readTexts(json, u"accents"_s);

@@ -132,6 +132,9 @@ TEST(DrillPlan, StoredPlanReadsBackTheSameAndMalformedOnesFail) {
        {u"[]"_s, u"{}"_s,
         uR"({"confusions":[{"sent":"MN","typed":"N","count":1,"sentCount":2}],"accents":[],"difficultyId":"standard"})"_s,
         uR"({"confusions":[{"sent":"M","typed":"N","count":1}],"accents":[],"difficultyId":"standard"})"_s,
+        uR"({"confusions":[{"sent":"M","typed":"N","count":3,"sentCount":2}],"accents":[],"difficultyId":"standard"})"_s,
+        uR"({"confusions":[{"sent":"M","typed":"N","count":1,"sentCount":4294967296}],"accents":[],"difficultyId":"standard"})"_s,
+        uR"({"confusions":[{"sent":"M","typed":"M","count":1,"sentCount":2}],"accents":[],"difficultyId":"standard"})"_s,
         uR"({"confusions":[],"accents":[],"difficultyId":"expert"})"_s,
         uR"({"confusions":[],"difficultyId":"standard"})"_s}) {
     EXPECT_THROW(DrillPlan::decode(text), RecordDecodeError) << text.toStdString();
