@@ -3,9 +3,7 @@
 // builds the list of remaining callsigns once).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QFile>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -18,35 +16,18 @@
 #include "logging/app_logger.h"
 #include "training/contest_answer_generator.h"
 #include "common/session_random.h"
-#include "support/discard_output.h"
+#include "support/pool_bench.h"
 
 namespace voxpile {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// The committed pool, read straight from the file (the build directory links the assets beside
-// the executable).
-QStringList committedPool() {
-  QFile file(QCoreApplication::applicationDirPath() + u"/assets/callsign/callsigns.txt"_s);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll()).split(u'\n');
-}
-
 void BM_AnswerGeneratePileupAdvanced(benchmark::State& state, const char16_t* contestId) {
-  auto previous = replaceLog(AppLogger::fileBacked(std::make_shared<DiscardOutput>()));
-  AppDatabase database([]() -> QCoro::Task<DatabaseBootstrap> { co_return DatabaseBootstrap{}; });
-  DxccManager dxcc(database);
-  QCoro::waitFor(dxcc.loadDxcc());
-  const auto type = createContestType(ContestRegistry::byId(QStringView(contestId)), dxcc,
-                                      u"DL1ABC"_s, StationExchangeConfig({{u"power"_s, u"100"_s}}));
-  CallsignLoader loader;
-  loader.callsigns() = committedPool();
-  if (loader.callsigns().size() < 1000) {
-    state.SkipWithError("the callsign pool could not be read");
-    replaceLog(std::move(previous));
-    return;
-  }
+  PoolBench bench{QStringView(contestId)};
+  if (!bench.ready(state)) return;
+  const CallsignLoader& loader = bench.loader;
+  const auto& type = bench.type;
 
   qint64 seed = 1;
   std::optional<SessionRandom> random;
@@ -73,7 +54,6 @@ void BM_AnswerGeneratePileupAdvanced(benchmark::State& state, const char16_t* co
   }
   state.counters["callers"] =
       benchmark::Counter(static_cast<double>(callers), benchmark::Counter::kAvgIterations);
-  replaceLog(std::move(previous));
 }
 BENCHMARK_CAPTURE(BM_AnswerGeneratePileupAdvanced, cq_wpx, u"CQ-WPX")
     ->Unit(benchmark::kMicrosecond);

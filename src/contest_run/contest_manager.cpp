@@ -75,15 +75,29 @@ QCoro::Task<void> ContestManager::startContest() {
   AppSettings& settings = data_.appSettings();
   const std::optional<QString> replayRunId = settings.pendingReplayRunId();
   settings.setPendingReplayRunId(std::nullopt);
-  QList<TrainingRunEvent> events;
+  RecordedRun recorded;
   if (replayRunId) {
-    QCoro::Task<QList<TrainingRunEvent>> loading = loadEvents(*replayRunId);
-    events = co_await std::move(loading);
+    QCoro::Task<RecordedRun> loading = loadEvents(*replayRunId);
+    recorded = co_await std::move(loading);
   }
+  const QList<TrainingRunEvent>& events = recorded.answers;
 
+  std::optional<QString> notice;
   try {
     ContestStartPlan plan =
         resolveContestStart(settings, data_.dxccManager(), runId, currentTimeMicros());
+    if (plan.mode.isDrill()) {
+      // A replay drills what the session it replays drilled, however the history has grown.
+      if (recorded.drillPlan) {
+        notice = drillStartNotice(*recorded.drillPlan);
+        applyDrillPlan(plan, *std::move(recorded.drillPlan));
+      } else {
+        QCoro::Task<std::pair<DrillPlan, QString>> planning = planDrillFromHistory(plan.difficulty);
+        auto [drill, text] = co_await std::move(planning);
+        notice = std::move(text);
+        applyDrillPlan(plan, std::move(drill));
+      }
+    }
     metadata_ = plan.metadata;
     contestType_ = plan.contestType;
 
@@ -128,6 +142,17 @@ QCoro::Task<void> ContestManager::startContest() {
     fireAndForget(storeRecordPart(record_, data_.appDatabase().insertRun(plan.metadata.toRunRow()),
                                   QStringLiteral("failed to store the session's record")),
                   QStringLiteral("contest.run"));
+    if (plan.drill) {
+      EventLogTableData row;
+      row.runId = runId;
+      row.eventType = DrillPlan::kEventType.toString();
+      row.payload = plan.drill->encode();
+      fireAndForget(storeRecordPart(record_, data_.appDatabase().insertEvents({row}),
+                                    QStringLiteral("failed to store the drill's plan")),
+                    QStringLiteral("contest.run"));
+      log().info(u"Drill planned", kCategory,
+                 {{QStringLiteral("runId"), runId}, {QStringLiteral("plan"), row.payload}});
+    }
   } catch (...) {
     record_.reset();
     abandonStart(std::current_exception());
@@ -137,6 +162,7 @@ QCoro::Task<void> ContestManager::startContest() {
   lifecycle_ = Lifecycle::Running;
   publish([this, runId] { emit contestRunIdStream(runId); });
   publish([this] { emit isContestRunningStream(true); });
+  if (notice) publish([this, text = *notice] { emit sessionNoticeStream(text); });
 }
 
 void ContestManager::startRunningSession(quint64 generation, const ContestStartPlan& plan,
@@ -147,6 +173,7 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
   config.difficulty = plan.difficulty;
   config.mode = plan.mode;
   config.questionSeed = plan.seeds.questionSeed;
+  config.drillPlan = plan.drill;
   config.replaySource = std::move(replaySource);
   // A session that has been replaced may still call back; only the current one is heard.
   const QPointer<ContestManager> self(this);

@@ -15,10 +15,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/contest_running_manager.h"
 #include "db/table_rows.h"
+#include "training/drill_plan.h"
 #include "training/training_run_event.h"
 #include "training/training_run_metadata.h"
 #include "training/training_run_review.h"
@@ -88,9 +90,19 @@ class ContestManager : public QObject {
   void storageFailedStream(const QString& runId);
   // A contact of the running session that the log could not store, as the operator logged it.
   void unstoredContactStream(const voxpile::QsoTableData& row);
+  // What a session that starts should tell the operator first, in words (what a drill drills).
+  void sessionNoticeStream(const QString& notice);
 
  private:
-  QCoro::Task<QList<TrainingRunEvent>> loadEvents(QString replayRunId);
+  // The record of an earlier session: its answers, and its plan if it was a drill.
+  struct RecordedRun {
+    QList<TrainingRunEvent> answers;
+    std::optional<DrillPlan> drillPlan;
+  };
+  QCoro::Task<RecordedRun> loadEvents(QString replayRunId);
+  // The plan of a drill from every contact logged so far, and the notice that says it; a drill
+  // that cannot read them runs as a normal run.
+  QCoro::Task<std::pair<DrillPlan, QString>> planDrillFromHistory(TrainingDifficulty difficulty);
   void startRunningSession(quint64 generation, const ContestStartPlan& plan,
                            std::unique_ptr<AnswerSource> replaySource);
   void abandonStart(std::exception_ptr error);

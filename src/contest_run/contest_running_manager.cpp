@@ -16,8 +16,11 @@
 #include "contest_run/state_machine/single_call/run_state_machine.h"
 #include "contest_run/state_machine/single_call/search_and_pounce_state_machine.h"
 #include "contest_type/contest_type.h"
+#include "dxcc/dxcc_accent.h"
+#include "dxcc/dxcc_manager.h"
 #include "settings/app_settings.h"
 #include "training/contest_answer_generator.h"
+#include "training/drill_answer_generator.h"
 #include "training/recording_answer_source.h"
 #include "common/session_random.h"
 
@@ -29,18 +32,17 @@ const QString kWhere = QStringLiteral("contest.session");
 
 // The pool's stations drawn with the session's streams, which it keeps alive for as long as it
 // may be asked.
+template <typename Generator>
 class SeededAnswerGenerator final : public AnswerSource {
  public:
-  SeededAnswerGenerator(std::shared_ptr<SessionRandom> random, const CallsignLoader& loader,
-                        std::shared_ptr<const ContestType> contestType, TrainingMode mode,
-                        TrainingDifficulty difficulty)
-      : random_(std::move(random)),
-        generator_(loader, std::move(contestType), mode, difficulty, *random_) {}
+  template <typename... Args>
+  explicit SeededAnswerGenerator(std::shared_ptr<SessionRandom> random, Args&&... args)
+      : random_(std::move(random)), generator_(std::forward<Args>(args)..., *random_) {}
   ContestAnswer generateAnswer() override { return generator_.generateAnswer(); }
 
  private:
   std::shared_ptr<SessionRandom> random_;
-  ContestAnswerGenerator generator_;
+  Generator generator_;
 };
 
 }  // namespace
@@ -84,10 +86,18 @@ std::shared_ptr<ScoreManager> ContestRunningManager::scoreManager() {
 std::shared_ptr<AnswerSource> ContestRunningManager::answerGenerator() {
   if (!answerGenerator_) {
     std::unique_ptr<AnswerSource> inner = std::move(config_.replaySource);
+    if (!inner && config_.drillPlan && !config_.drillPlan->isFallback()) {
+      const DxccManager& dxcc = data_.dxccManager();
+      inner = std::make_unique<SeededAnswerGenerator<DrillAnswerGenerator>>(
+          sessionRandom(), data_.callsignLoader(), config_.contestType, *config_.drillPlan,
+          [&dxcc](const QString& callsign) {
+            return obtainAccentByDxccId(dxcc.findCallsignDxccId(callsign));
+          });
+    }
     if (!inner) {
-      inner = std::make_unique<SeededAnswerGenerator>(sessionRandom(), data_.callsignLoader(),
-                                                      config_.contestType, config_.mode,
-                                                      config_.difficulty);
+      inner = std::make_unique<SeededAnswerGenerator<ContestAnswerGenerator>>(
+          sessionRandom(), data_.callsignLoader(), config_.contestType, config_.mode,
+          config_.difficulty);
     }
     answerGenerator_ =
         std::make_shared<RecordingAnswerSource>(std::move(inner), config_.recordAnswer);

@@ -6,11 +6,13 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "db/table_rows.h"
 #include "training/answer_source.h"
+#include "training/drill_plan.h"
 #include "training/training_difficulty.h"
 #include "training/training_mode.h"
 
@@ -37,6 +39,9 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
     TrainingDifficulty difficulty;
     TrainingMode mode;
     qint64 questionSeed = 0;
+    // The plan of a drill: its stations are drawn for the plan unless it is a fallback, which
+    // draws them as a run does.
+    std::optional<DrillPlan> drillPlan;
     // Serves the recorded answers of an earlier session; none to draw stations from the pool.
     std::unique_ptr<AnswerSource> replaySource;
     // Told of every answer served.

@@ -56,6 +56,14 @@ ContestStartPlan resolveContestStart(AppSettings& settings, const DxccManager& d
   return plan;
 }
 
+void applyDrillPlan(ContestStartPlan& start, DrillPlan drill) {
+  start.difficulty = drill.difficulty();
+  TrainingRunMetadata::Fields fields = start.metadata.fields();
+  fields.difficultyId = start.difficulty.id();
+  start.metadata = TrainingRunMetadata(std::move(fields));
+  start.drill = std::move(drill);
+}
+
 qint64 currentTimeMicros() {
   using namespace std::chrono;
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();

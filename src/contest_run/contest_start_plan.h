@@ -6,7 +6,9 @@
 #include <QString>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
+#include "training/drill_plan.h"
 #include "training/practice_seeds.h"
 #include "training/training_difficulty.h"
 #include "training/training_mode.h"
@@ -26,6 +28,8 @@ struct ContestStartPlan {
   PracticeSeedPair seeds;
   std::shared_ptr<const ContestType> contestType;
   TrainingRunMetadata metadata;
+  // The plan of a drill session; none in the other modes.
+  std::optional<DrillPlan> drill;
 };
 
 // Resolves the session's plan for `runId`. The seeds are fixed here: the pending seeds are used up
@@ -33,6 +37,10 @@ struct ContestStartPlan {
 // the epoch) seeds a session for which no seed was chosen.
 ContestStartPlan resolveContestStart(AppSettings& settings, const DxccManager& dxcc,
                                      const QString& runId, qint64 nowMicros);
+
+// Makes `start` a drill of `drill`: the session runs at the plan's difficulty, and says so in its
+// metadata.
+void applyDrillPlan(ContestStartPlan& start, DrillPlan drill);
 
 // The local time in microseconds since the epoch.
 qint64 currentTimeMicros();

@@ -27,23 +27,23 @@ int ContestAnswerGenerator::callersWanted() const {
   return std::max(2, difficulty_.extraCallers() + 1);
 }
 
-void ContestAnswerGenerator::buildRemaining() {
-  const QStringList& pool = loader_.callsigns();
-  QStringList remaining;
-  remaining.reserve(pool.size());
+QStringList distinctPoolCallsigns(const CallsignLoader& loader) {
+  const QStringList& pool = loader.callsigns();
+  QStringList distinct;
+  distinct.reserve(pool.size());
   QSet<QString> seen;
   seen.reserve(pool.size());
   for (const QString& line : pool) {
     QString callsign = normalizeCallsign(line);
     if (callsign.isEmpty() || seen.contains(callsign)) continue;
     seen.insert(callsign);
-    remaining.append(std::move(callsign));
+    distinct.append(std::move(callsign));
   }
-  remainingCallsigns_ = std::move(remaining);
+  return distinct;
 }
 
 ContestAnswer ContestAnswerGenerator::generateAnswer() {
-  if (!remainingCallsigns_) buildRemaining();
+  if (!remainingCallsigns_) remainingCallsigns_ = distinctPoolCallsigns(loader_);
   QStringList& remaining = *remainingCallsigns_;
   if (remaining.isEmpty()) {
     throw AnswerSourceExhausted(AnswerSourceExhausted::kCallsignPoolExhausted.toString());

@@ -23,6 +23,10 @@ class CallsignLoader;
 class ContestType;
 class SessionRandom;
 
+// The pool's lines normalised, empty ones dropped, repeats removed keeping the first, in pool
+// order.
+QStringList distinctPoolCallsigns(const CallsignLoader& loader);
+
 class ContestAnswerGenerator final : public AnswerSource {
  public:
   // `loader` and `random` must outlive the generator. The pool is read on the first answer.
@@ -39,10 +43,6 @@ class ContestAnswerGenerator final : public AnswerSource {
   int callersWanted() const;
 
  private:
-  // The pool's lines normalised, empty ones dropped, repeats removed keeping the first, in pool
-  // order.
-  void buildRemaining();
-
   const CallsignLoader& loader_;
   std::shared_ptr<const ContestType> contestType_;
   TrainingMode mode_;

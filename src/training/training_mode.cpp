@@ -13,11 +13,12 @@ constexpr ModeTexts kTexts[] = {
     {u"run", u"Run"},
     {u"search-and-pounce", u"S&P"},
     {u"pileup", u"Pile-up"},
+    {u"drill", u"Drill"},
 };
 
 }  // namespace
 
-QList<TrainingMode> TrainingMode::values() { return {Run, SearchAndPounce, Pileup}; }
+QList<TrainingMode> TrainingMode::values() { return {Run, SearchAndPounce, Pileup, Drill}; }
 
 TrainingMode TrainingMode::fromId(QStringView id) {
   for (const TrainingMode mode : values()) {

@@ -5,8 +5,9 @@
 # (Ctrl+R), works three stations (their calls and exchanges read from the "Answer served" lines the
 # program writes to its log; the last one logged with a wrong zone on purpose), presses STOP
 # (Ctrl+R), shows the mistakes, opens the past sessions, exports the session as Cabrillo and as
-# ADIF through the save dialog, replays the session from there, and closes the window as a window
-# manager would.
+# ADIF through the save dialog, replays the session from there, runs two short drills (the first
+# with a call copied wrong, the second drilling it), and closes the window as a window manager
+# would.
 # Afterwards it checks the database rows, the review kept in the settings, the two exported files
 # and the log file. Every step leaves a screenshot for a person to look at.
 #
@@ -25,6 +26,7 @@ shots=${3:-$build/e2e-screenshots}
 readonly CONTEST_NAME_XY="1072 93"        # Contest card: the contest dropdown
 readonly CALLSIGN_XY="1072 267"           # Station card: the callsign field
 readonly DURATION_XY="1155 461"           # Options card: "Duration (min)", below the CQ Zone field
+readonly MODE_XY="986 461"                # Options card: "Training mode", left of the duration
 readonly RUN_XY="756 670"                 # RUN / STOP, at the foot of the rate column
 readonly SHOW_MISTAKES_XY="500 432"       # the session review: "Show mistakes"
 readonly COLUMN_MARGIN_XY="900 300"       # the settings column's left margin, clear of any control
@@ -217,7 +219,7 @@ calls=()
 exchanges=()
 logged=()   # the exchanges typed: the last contact is logged with a wrong zone on purpose
 # work_station I WRONG: works the I-th station of the session $run_id, logging a wrong zone when
-# WRONG is 1; sets call, exchange and typed.
+# WRONG is 1 and the call with its last letter wrong when WRONG is 2; sets call, exchange and typed.
 work_station() {
   local i=$1 wrong=$2 line reports deadline
   # The log is written out every two seconds, so a station is read a little after it called.
@@ -231,12 +233,16 @@ work_station() {
   [ -n "$call" ] && [ -n "$exchange" ] || fail "could not read station $i from: $line"
   typed=$exchange
   [ "$wrong" = 1 ] && typed=$(((10#$exchange % 40) + 1))
-  step "station $i: $call sends $exchange, logged as $typed"
+  typed_call=$call
+  if [ "$wrong" = 2 ]; then
+    if [ "${call: -1}" = Q ]; then typed_call=${call%?}X; else typed_call=${call%?}Q; fi
+  fi
+  step "station $i: $call sends $exchange, logged as $typed_call $typed"
 
   # Enter sends his call and my exchange once he has called; until then the program ignores it,
   # as it ignores the Enter pressed again while my exchange goes out.
   reports=$(report_count)
-  xdotool type --delay 40 "$call"
+  xdotool type --delay 40 "$typed_call"
   deadline=$((SECONDS + 25))
   while [ "$(report_count)" -le "$reports" ]; do
     [ "$SECONDS" -lt "$deadline" ] || fail "$call was never answered with my exchange"
@@ -417,6 +423,56 @@ open_past_sessions
 shot past-sessions-after-kill
 step "replaying the cut session"
 replay_first_row "$cut_call" replay-cut
+run_id=$main_run_id
+
+# --- Drills: the first has nothing to drill, the second drills the call copied wrong in it -----
+step "choosing the Drill training mode"
+xdotool mousemove --window "$window" "${COLUMN_MARGIN_XY% *}" "${COLUMN_MARGIN_XY#* }"
+for _ in $(seq 1 30); do xdotool click 4; done
+sleep 0.5
+click_at "$MODE_XY"
+sleep 0.5
+shot mode-list
+xdotool key End Return
+wait_until 5 "the drill mode in the settings" setting_is setting_contest_mode drill
+drill_plan() { sql "SELECT payload FROM event_log_table WHERE run_id = '$run_id' AND event_type = 'drill-plan'"; }
+has_drill_plan() { [ -n "$(drill_plan)" ]; }
+# start_drill NAME: presses RUN and waits for the drill's plan; sets run_id.
+start_drill() {
+  sessions_before=$(started_count)
+  xdotool key ctrl+r
+  wait_until 15 "the drill to start" session_started
+  run_id=$(last_run_id)
+  grep 'msg="Training started"' "$log_file" | tail -n1 | grep -q 'mode="drill"' ||
+    fail "the session did not start as a drill"
+  wait_until 10 "the drill's plan in the event log" has_drill_plan
+  sleep 0.5
+  shot "$1-notice"
+  xdotool key F1
+}
+# stop_drill NAME: presses STOP, waits for the review and keeps its picture.
+stop_drill() {
+  xdotool key ctrl+r
+  wait_until 30 "the drill's review in the settings" has_review
+  sleep 1
+  shot "$1-review"
+  [ "$(jq -r '.modeId' <<<"$(review_json)")" = drill ] || fail "the drill's review: $(review_json)"
+  xdotool key Escape
+  sleep 0.5
+}
+step "a drill with no callsign mistake in the history, working one station with a wrong call"
+start_drill drill-fallback
+[ "$(jq -c '.confusions' <<<"$(drill_plan)")" = "[]" ] || fail "the first drill planned $(drill_plan)"
+work_station 1 2
+bust_sent=${call: -1}
+stop_drill drill-fallback
+step "a drill of the call copied wrong"
+start_drill drill
+[ "$(jq -r '.confusions[0].sent' <<<"$(drill_plan)")" = "$bust_sent" ] ||
+  fail "the drill does not drill the $bust_sent copied wrong: $(drill_plan)"
+work_station 1 0
+[[ "$call" == *"$bust_sent"* ]] || fail "the drill's station $call holds no $bust_sent"
+stop_drill drill
 run_id=$main_run_id
 
 # --- Progress: every session plotted, and what was misheard -------------------------------------

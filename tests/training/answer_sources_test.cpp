@@ -1,13 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QSet>
 #include <memory>
 #include <utility>
 
 #include "callsign/callsign_loader.h"
 #include "contest_type/bundled_dxcc.h"
+#include "support/answer_draws.h"
 #include "contest_type/contest_registry.h"
 #include "contest_type/contest_type.h"
 #include "training/contest_answer_generator.h"
@@ -40,12 +40,6 @@ QString exhaustionReason(AnswerSource& source) {
   return {};
 }
 
-QStringList committedPool() {
-  QFile file(QStringLiteral(VOXPILE_SOURCE_DIR "/assets/callsign/callsigns.txt"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 class AnswerGeneratorTest : public BundledDxccTest {
  protected:
   static std::shared_ptr<const ContestType> contest(const QString& id) {
@@ -61,16 +55,7 @@ class AnswerGeneratorTest : public BundledDxccTest {
     loader.callsigns() = pool;
     SessionRandom random(seed);
     ContestAnswerGenerator generator(loader, contest(contestId), mode, difficulty, random);
-    QList<ContestAnswer> answers;
-    while (answers.size() < limit) {
-      try {
-        answers.append(generator.generateAnswer());
-      } catch (const AnswerSourceExhausted& e) {
-        EXPECT_EQ(e.reason(), u"callsign_pool_exhausted"_s);
-        break;
-      }
-    }
-    return answers;
+    return answersUntilExhausted(generator, limit);
   }
 };
 
@@ -175,7 +160,7 @@ TEST_F(AnswerGeneratorTest, APileupWithTwoCallsignsLeftHoldsBoth) {
 }
 
 TEST_F(AnswerGeneratorTest, TheSameSeedServesTheSameSessionFromTheCommittedPool) {
-  const QStringList pool = committedPool();
+  const QStringList pool = committedCallsignPool();
   ASSERT_GT(pool.size(), 1000);
   for (const char* id : {"CQ-WPX", "CQ-WW-SSB", "JIDX-SSB"}) {
     SCOPED_TRACE(id);

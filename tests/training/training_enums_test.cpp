@@ -90,9 +90,10 @@ TEST(TrainingMode, IdsLabelsAndLookup) {
       {TrainingMode::Run, u"run"_s, u"Run"_s, false, false},
       {TrainingMode::SearchAndPounce, u"search-and-pounce"_s, u"S&P"_s, true, false},
       {TrainingMode::Pileup, u"pileup"_s, u"Pile-up"_s, false, true},
+      {TrainingMode::Drill, u"drill"_s, u"Drill"_s, false, false},
   };
   ASSERT_EQ(TrainingMode::values(),
-            (QList<TrainingMode>{rows[0].mode, rows[1].mode, rows[2].mode}));
+            (QList<TrainingMode>{rows[0].mode, rows[1].mode, rows[2].mode, rows[3].mode}));
   for (const Row& r : rows) {
     SCOPED_TRACE(r.id.toStdString());
     EXPECT_EQ(r.mode.id(), r.id);

@@ -14,6 +14,7 @@
 #include "ui/training/qso_record_table.h"
 #include "ui/training/qso_speed_area.h"
 #include "ui/training/time_and_score_area.h"
+#include "ui/widgets/snack_bar.h"
 
 namespace voxpile {
 
@@ -69,6 +70,11 @@ void HomePage::buildTrainingScreen(ShowErrorToast showError) {
   connect(&s.contestManager, &ContestManager::storageFailedStream, this,
           [showError](const QString&) {
             showError(QString::fromUtf8(kStorageFailedNotice), kStorageFailedNoticeMs);
+          });
+  // What a session says when it starts (what a drill drills), at the foot of the QSO log.
+  connect(&s.contestManager, &ContestManager::sessionNoticeStream, this,
+          [this](const QString& notice) {
+            SnackBar::show(*this, notice, services_.scheduler, kSessionNoticeMs);
           });
   mainPage_->setAreaContent(MainPageArea::QsoSpeed,
                             new QsoSpeedArea(s.contestManager, s.settings, s.dxcc,

@@ -24,6 +24,8 @@ inline constexpr char kStorageFailedNotice[] =
     "Contacts cannot be saved: the data folder is full or cannot be written. Contacts marked "
     "NOT SAVED are lost when the program ends.";
 inline constexpr qint64 kStorageFailedNoticeMs = 12'000;
+// How long the notice a session starts with stays in view.
+inline constexpr qint64 kSessionNoticeMs = 8'000;
 
 class HomePage : public QWidget {
   Q_OBJECT

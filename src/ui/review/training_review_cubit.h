@@ -26,6 +26,9 @@ struct TrainingReviewState {
   QList<ReviewMistake> mistakes;
   // The session's most frequent confusions in words, once the contacts are read.
   QStringList mostMisheard;
+  // For a drill, once its plan and contacts are read: how each drilled confusion went beside its
+  // rate before the drill, or the line saying the drill ran as a normal run. Empty otherwise.
+  QStringList drillOutcomes;
   // False when part of the session's record could not be stored: it is not offered for replay.
   bool recordStored = true;
 

@@ -194,17 +194,11 @@ void TrainingReviewOverlay::buildSummary(QVBoxLayout& column) {
 
 // A toggle and, when open, the list of mistakes beneath it.
 void TrainingReviewOverlay::buildMistakes(QVBoxLayout& column) {
-  // What was misheard most, in words, above the list it comes from.
-  misheardBox_ = new QWidget(card_);
-  auto* misheard = new QVBoxLayout(misheardBox_);
-  misheard->setContentsMargins(0, 4, 0, 6);
-  misheard->setSpacing(2);
-  misheard->addWidget(styledLabel(u"Misheard most"_s, u"titleSmall"_s, misheardBox_));
-  misheard_ = styledLabel({}, u"bodyMedium"_s, misheardBox_);
-  misheard_->setObjectName(u"reviewMisheard"_s);
-  misheard_->setWordWrap(true);
-  misheard->addWidget(misheard_);
-  misheardBox_->hide();
+  // A drill's confusions against their rates before it, then what was misheard most, in words,
+  // above the list it comes from.
+  drillBox_ = titledText(u"Drill"_s, u"reviewDrill"_s, drill_);
+  column.addWidget(drillBox_);
+  misheardBox_ = titledText(u"Misheard most"_s, u"reviewMisheard"_s, misheard_);
   column.addWidget(misheardBox_);
   auto* mistakesRow = new QHBoxLayout;
   mistakesRow->setContentsMargins(0, 0, 0, 0);
@@ -225,6 +219,21 @@ void TrainingReviewOverlay::buildMistakes(QVBoxLayout& column) {
   mistakesArea_->hide();
   column.addWidget(mistakesArea_);
   connect(mistakesToggle_, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
+}
+
+QWidget* TrainingReviewOverlay::titledText(const QString& title, const QString& name,
+                                           QLabel*& text) {
+  auto* box = new QWidget(card_);
+  auto* lines = new QVBoxLayout(box);
+  lines->setContentsMargins(0, 4, 0, 6);
+  lines->setSpacing(2);
+  lines->addWidget(styledLabel(title, u"titleSmall"_s, box));
+  text = styledLabel({}, u"bodyMedium"_s, box);
+  text->setObjectName(name);
+  text->setWordWrap(true);
+  lines->addWidget(text);
+  box->hide();
+  return box;
 }
 
 // Export on the left; replay and close on the right.
@@ -334,6 +343,8 @@ void TrainingReviewOverlay::showMistakes(const TrainingReviewState& state) {
                                   ? u"The contacts of this session could not be read."_s
                                   : QString());
 
+  drill_->setText(state.drillOutcomes.join(u'\n'));
+  drillBox_->setVisible(!state.drillOutcomes.isEmpty());
   misheard_->setText(state.mostMisheard.join(u'\n'));
   misheardBox_->setVisible(!state.mostMisheard.isEmpty());
 
@@ -393,7 +404,10 @@ void TrainingReviewOverlay::setExpanded(bool expanded) {
 
 int TrainingReviewOverlay::mistakesRoom() const {
   if (height() <= 0) return kMistakesMaxHeight;
-  const int room = height() - 2 * theme::metrics::kOverlayMargin - kCardHeightWithoutMistakes;
+  // A drill's lines take room of their own.
+  const int drill = drillBox_->isVisibleTo(card_) ? drillBox_->sizeHint().height() : 0;
+  const int room =
+      height() - 2 * theme::metrics::kOverlayMargin - kCardHeightWithoutMistakes - drill;
   return std::clamp(room, kMistakesMinHeight, kMistakesMaxHeight);
 }
 

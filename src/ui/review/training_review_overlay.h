@@ -1,7 +1,8 @@
 // The training review overlay: when a session ends, a card over the dimmed training screen sums
-// it up (end reason, contest, mode and difficulty, statistics, practice seed), lists on request the
-// contacts that were not fully right, exports the log, and arranges a replay. The scrim takes every
-// click until the card is closed; Escape closes it too.
+// it up (end reason, contest, mode and difficulty, statistics, practice seed, and for a drill how
+// its drilled confusions went), lists on request the contacts that were not fully right, exports
+// the log, and arranges a replay. The scrim takes every click until the card is closed; Escape
+// closes it too.
 #pragma once
 
 #include <QString>
@@ -58,6 +59,8 @@ class TrainingReviewOverlay : public QWidget {
   QPushButton* mistakesButton() const { return mistakesToggle_; }
   // The session's most frequent confusions in words; hidden when there are none.
   QLabel* misheardLabel() const { return misheard_; }
+  // For a drill: how its drilled confusions went, or that it ran as a normal run; hidden otherwise.
+  QLabel* drillLabel() const { return drill_; }
   // "Every contact was right." when a session without mistakes is shown, else empty.
   QString noMistakesText() const;
   bool mistakesExpanded() const { return expanded_; }
@@ -80,6 +83,8 @@ class TrainingReviewOverlay : public QWidget {
   void buildSummary(QVBoxLayout& column);
   void buildMistakes(QVBoxLayout& column);
   void buildActions(QVBoxLayout& column);
+  // A hidden box of the card: `title` above a wrapping text, named `name`, handed back in `text`.
+  QWidget* titledText(const QString& title, const QString& name, QLabel*& text);
 
   void onStateChanged(const TrainingReviewState& state);
   void showReview(const TrainingRunReview& review, bool recordStored);
@@ -105,6 +110,8 @@ class TrainingReviewOverlay : public QWidget {
   QLabel* seed_ = nullptr;
   QPushButton* mistakesToggle_ = nullptr;
   QLabel* noMistakes_ = nullptr;
+  QWidget* drillBox_ = nullptr;
+  QLabel* drill_ = nullptr;
   QWidget* misheardBox_ = nullptr;
   QLabel* misheard_ = nullptr;
   QScrollArea* mistakesArea_ = nullptr;

@@ -165,6 +165,11 @@ void OptionsSetting::show(const detail::Options& options) {
   select(mode_, options.mode.id());
   select(difficulty_, options.difficulty.id());
   select(phonic_, phonicTypeIndex(options.phonicType));
+  // A drill plans its own difficulty from the operator's mistakes.
+  difficulty_->setToolTip(options.mode.isDrill()
+                              ? QStringLiteral("A drill runs at the difficulty it plans from your "
+                                               "mistakes; this one when there is nothing to drill.")
+                              : QString());
   if (!volume_->isDragging()) volume_->setVolume(options.volume);
 }
 

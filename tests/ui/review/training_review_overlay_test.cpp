@@ -14,6 +14,7 @@
 #include <QTextDocumentFragment>
 
 #include "ui/frame/main_page.h"
+#include "training/drill_plan.h"
 #include "ui/review/review_fixture.h"
 
 namespace voxpile {
@@ -258,6 +259,52 @@ TEST_F(TrainingReviewOverlayTest, ASessionWithoutMistakesSaysEveryContactWasRigh
   EXPECT_FALSE(overlay->mistakesButton()->isVisibleTo(overlay));
   EXPECT_EQ(overlay->noMistakesText(), u"Every contact was right."_s);
   EXPECT_FALSE(overlay->misheardLabel()->isVisibleTo(overlay));
+}
+
+// A drill's review of `qsoCount` contacts, with `plan` stored in its event log as the session
+// stores it.
+TrainingRunReview drillReview(ReviewFixture& f, const QString& runId, qint64 qsoCount,
+                              const DrillPlan& plan) {
+  TrainingRunReview::Fields fields = ReviewFixture::review(runId, qsoCount, qsoCount).fields();
+  TrainingRunMetadata::Fields metadata = fields.metadata.fields();
+  metadata.modeId = u"drill"_s;
+  fields.metadata = TrainingRunMetadata(std::move(metadata));
+  EventLogTableData row;
+  row.runId = runId;
+  row.eventType = DrillPlan::kEventType.toString();
+  row.payload = plan.encode();
+  waitOrThrow(f.s.database().insertEvents({row}));
+  return TrainingRunReview(std::move(fields));
+}
+
+TEST_F(TrainingReviewOverlayTest, ADrillComparesItsConfusionsWithTheirRatesBeforeIt) {
+  const DrillPlan plan({{{u'M', u'N'}, 12, 100}, {{u'5', QChar()}, 1, 10}}, {u"JP"_s},
+                       TrainingDifficulty::Standard);
+  // M sent three times, once as N; 5 sent twice, never dropped.
+  f.log(u"drill-a"_s, 10, u"JN1AC"_s, u"JM1AC"_s, u"001"_s, u"001"_s);
+  f.log(u"drill-a"_s, 30, u"JM2AM"_s, u"JM2AM"_s, u"002"_s, u"002"_s);
+  f.log(u"drill-a"_s, 50, u"JA5XY"_s, u"JA5XY"_s, u"003"_s, u"003"_s);
+  f.log(u"drill-a"_s, 70, u"JA5ZZ"_s, u"JA5ZZ"_s, u"004"_s, u"004"_s);
+  show(drillReview(f, u"drill-a"_s, 4, plan));
+  ASSERT_TRUE(f.settle([&] { return !cubit.state().drillOutcomes.isEmpty(); }));
+  ASSERT_TRUE(overlay->drillLabel()->isVisibleTo(overlay));
+  EXPECT_EQ(overlay->drillLabel()->text(),
+            u"M as N: 12 % before, 33 % in this drill (more often)\n"
+            u"5 dropped: 10 % before, 0 % in this drill (rarer)"_s);
+  EXPECT_EQ(overlay->subtitleText(), u"CQ WPX · drill · advanced"_s);
+  // The whole card stays in the window.
+  EXPECT_LE(overlay->card()->geometry().bottom(), overlay->height());
+  ReviewFixture::screenshot(window, u"review_overlay_drill.png"_s);
+
+  // A drill with nothing to drill says it ran as a normal run; a run says nothing of drills.
+  show(drillReview(f, u"drill-b"_s, 0, DrillPlan({}, {}, TrainingDifficulty::Standard)));
+  ASSERT_TRUE(f.settle([&] { return !cubit.state().drillOutcomes.isEmpty(); }));
+  EXPECT_EQ(overlay->drillLabel()->text(),
+            u"No mistakes to drill yet: this session ran as a normal run."_s);
+  EXPECT_TRUE(overlay->drillLabel()->isVisibleTo(overlay));
+  f.log(u"run-d"_s, 10, u"JN1AC"_s, u"JM1AC"_s, u"001"_s, u"001"_s);
+  show(ReviewFixture::review(u"run-d"_s, 1, 0));
+  EXPECT_FALSE(overlay->drillLabel()->isVisibleTo(overlay));
 }
 
 TEST_F(TrainingReviewOverlayTest, ExportsTheSessionLogThroughTheSaveDialog) {

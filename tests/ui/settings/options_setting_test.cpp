@@ -31,8 +31,14 @@ TEST_F(OptionsSettingTest, DropdownsStoreModeDifficultyAndPhonicType) {
 
   ASSERT_TRUE(choose(options().modeDropdown(), u"S&P"_s));
   EXPECT_EQ(stored(u"setting_contest_mode"_s), u"search-and-pounce"_s);
+  ASSERT_TRUE(choose(options().modeDropdown(), u"Drill"_s));
+  EXPECT_EQ(stored(u"setting_contest_mode"_s), u"drill"_s);
+  // A drill plans its own difficulty: the menu says when its choice still counts.
+  EXPECT_THAT(options().difficultyDropdown().toolTip().toStdString(),
+              HasSubstr("when there is nothing to drill"));
   ASSERT_TRUE(choose(options().modeDropdown(), u"Pile-up"_s));
   EXPECT_EQ(stored(u"setting_contest_mode"_s), u"pileup"_s);
+  EXPECT_TRUE(options().difficultyDropdown().toolTip().isEmpty());
   ASSERT_TRUE(choose(options().difficultyDropdown(), u"Beginner"_s));
   EXPECT_EQ(stored(u"setting_difficulty"_s), u"beginner"_s);
   ASSERT_TRUE(choose(options().phonicDropdown(), u"Mixed"_s));
