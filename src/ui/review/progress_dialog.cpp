@@ -498,25 +498,24 @@ void ProgressDialog::showConfusions() {
   const CopyKind kind = numbers_->isChecked() ? CopyKind::ExchangeNumbers : CopyKind::Callsigns;
   const std::optional<QString> accent = filterValue(accent_);
   const std::optional<QString> difficulty = filterValue(copyDifficulty_);
-  const ConfusionCounts selected = copies.counts(kind, accent, difficulty);
-  const ConfusionCounts* counts = &selected;
+  const ConfusionCounts counts = copies.counts(kind, accent, difficulty);
   const ContactErrors errors = copies.errorsOf(accent, difficulty);
-  heatMap_->setCounts(*counts);
+  heatMap_->setCounts(counts);
   const bool nothing = heatMap_->cells().isEmpty();
   heatMap_->setVisible(!nothing);
-  if (counts->copies() == 0) {
+  if (counts.copies() == 0) {
     heatMapNote_->setText(u"No copies in this selection."_s);
   } else if (nothing) {
     heatMapNote_->setText(
-        counts->copies() == 1
+        counts.copies() == 1
             ? u"Nothing misheard: the one copy in this selection was right."_s
             : u"Nothing misheard: all %1 copies in this selection were right."_s.arg(
-                  counts->copies()));
+                  counts.copies()));
   } else {
     heatMapNote_->setText(u"From %1 copies, %2 of them wrong."_s.arg(
-        QString::number(counts->copies()), QString::number(counts->wrongCopies())));
+        QString::number(counts.copies()), QString::number(counts.wrongCopies())));
   }
-  const QList<std::pair<Confusion, int>> top = counts->mostFrequent(kMostFrequentShown);
+  const QList<std::pair<Confusion, int>> top = counts.mostFrequent(kMostFrequentShown);
   for (int i = 0; i < kMostFrequentShown; ++i) {
     QLabel* label = mostFrequent_[i];
     label->setVisible(i < top.size() || i == 0);
