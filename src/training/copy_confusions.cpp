@@ -75,7 +75,14 @@ void ConfusionCounts::add(const QList<AlignedCharacter>& alignment) {
   ++copies_;
   bool wrong = false;
   for (const AlignedCharacter& step : alignment) {
-    if (!step.sent.isNull()) ++sent_[step.sent];
+    if (!step.sent.isNull()) {
+      const char16_t code = step.sent.unicode();
+      if (code < kAsciiEnd) {
+        ++asciiSent_[code];
+      } else {
+        ++otherSent_[step.sent];
+      }
+    }
     if (step.edit == CopyEdit::Same) continue;
     wrong = true;
     ++counts_[Confusion{step.sent, step.typed}];

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <utility>
 
 namespace voxpile {
@@ -57,7 +58,10 @@ class ConfusionCounts {
   // Copies that differ from what was sent.
   int wrongCopies() const { return wrongCopies_; }
   // How often the character was sent: the base of its rates.
-  int sentCount(QChar character) const { return sent_.value(character); }
+  int sentCount(QChar character) const {
+    const char16_t code = character.unicode();
+    return code < kAsciiEnd ? asciiSent_[code] : otherSent_.value(character);
+  }
   int count(const Confusion& confusion) const { return counts_.value(confusion); }
   // The share of the sent character's occurrences copied as this confusion; for an added
   // character, the share of copies that had it added. 0 when there is no base.
@@ -67,7 +71,10 @@ class ConfusionCounts {
 
  private:
   QHash<Confusion, int> counts_;
-  QHash<QChar, int> sent_;
+  // Callsigns and exchanges are ASCII: their characters are counted in place, others in a table.
+  static constexpr char16_t kAsciiEnd = 128;
+  std::array<int, kAsciiEnd> asciiSent_{};
+  QHash<QChar, int> otherSent_;
   int copies_ = 0;
   int wrongCopies_ = 0;
 };

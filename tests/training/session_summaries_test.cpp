@@ -70,13 +70,20 @@ class SessionSummaryUpgradeTest : public BundledDxccTest {
         u"CREATE TABLE qso_table (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
         "utc_in_seconds INTEGER NOT NULL, run_id TEXT NOT NULL, station_callsign TEXT NOT NULL, "
         "callsign TEXT NOT NULL, callsign_correct TEXT NOT NULL, exchange TEXT NOT NULL, "
-        "exchange_correct TEXT NOT NULL);"
-        "CREATE TABLE event_log_table (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
-        "run_id TEXT NOT NULL, elapsed_ms INTEGER NOT NULL, event_type TEXT NOT NULL, "
-        "payload TEXT NOT NULL, created_at_utc INTEGER NOT NULL);"
-        "CREATE TABLE prefix_table (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
-        "call TEXT NOT NULL, dxcc_id INTEGER NOT NULL, continent TEXT NOT NULL, cqz INTEGER, "
-        "ituz INTEGER);"_s);
+        "exchange_correct TEXT NOT NULL)"_s);
+    // Zones came with version 3, the event log with version 2.
+    connection.exec(version < 3 ? u"CREATE TABLE prefix_table (id INTEGER NOT NULL PRIMARY KEY "
+                                  "AUTOINCREMENT, call TEXT NOT NULL, dxcc_id INTEGER NOT NULL, "
+                                  "continent TEXT NOT NULL)"_s
+                                : u"CREATE TABLE prefix_table (id INTEGER NOT NULL PRIMARY KEY "
+                                  "AUTOINCREMENT, call TEXT NOT NULL, dxcc_id INTEGER NOT NULL, "
+                                  "continent TEXT NOT NULL, cqz INTEGER, ituz INTEGER)"_s);
+    if (version >= 2) {
+      connection.exec(
+          u"CREATE TABLE event_log_table (id INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, "
+          "run_id TEXT NOT NULL, elapsed_ms INTEGER NOT NULL, event_type TEXT NOT NULL, "
+          "payload TEXT NOT NULL, created_at_utc INTEGER NOT NULL)"_s);
+    }
     if (version >= 6) {
       connection.exec(
           u"CREATE TABLE run_table (run_id TEXT NOT NULL PRIMARY KEY, contest_id TEXT NOT NULL, "
@@ -176,11 +183,17 @@ TEST_F(SessionSummaryUpgradeTest, FromVersion6EveryEndedSessionAndEveryKeptRevie
   EXPECT_EQ(rows[3].callsignAccuracy, std::nullopt);
 }
 
-TEST_F(SessionSummaryUpgradeTest, FromVersion5OnlyTheKeptReviewsCanBeSummarised) {
-  buildFile(5);
+class SessionSummaryUpgradeBeforeRunsTest : public SessionSummaryUpgradeTest,
+                                            public ::testing::WithParamInterface<int> {};
+
+TEST_P(SessionSummaryUpgradeBeforeRunsTest, OnlyTheKeptReviewsCanBeSummarised) {
+  buildFile(GetParam());
   saveSessionReview(settings.settings(), legacy);
   EXPECT_EQ(upgradeAndFill(1), QList<SessionSummaryTableData>{sessionSummaryOf(legacy)});
 }
+
+INSTANTIATE_TEST_SUITE_P(FromVersion, SessionSummaryUpgradeBeforeRunsTest,
+                         ::testing::Values(1, 2, 3, 4, 5));
 
 TEST_F(SessionSummaryUpgradeTest, WithoutAnySessionNothingIsAdded) {
   buildFile(5);

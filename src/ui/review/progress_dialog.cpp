@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -83,24 +85,34 @@ QString contestName(const QString& id) {
   return id;
 }
 
+// The local day a session started on: "4 May 2024".
+QString sessionDay(qint64 startedAtUtc) {
+  return QDateTime::fromMSecsSinceEpoch(startedAtUtc, Qt::UTC)
+      .toLocalTime()
+      .date()
+      .toString(u"d MMM yyyy"_s);
+}
+
 struct PlotSpec {
   QString title;
   QString axisTitle;
+  // After a value, as a point's tooltip says it.
+  QString unit;
   bool percent;
   std::optional<double> (*value)(const SessionSummaryTableData&);
 };
 
 const PlotSpec kPlots[] = {
-    {u"Score per hour"_s, u"points per hour"_s, false,
+    {u"Score per hour"_s, u"points per hour"_s, u" points per hour"_s, false,
      [](const SessionSummaryTableData& s) -> std::optional<double> { return s.scorePerHour; }},
-    {u"Contacts per hour"_s, u"QSOs per hour"_s, false,
+    {u"Contacts per hour"_s, u"QSOs per hour"_s, u" QSOs per hour"_s, false,
      [](const SessionSummaryTableData& s) -> std::optional<double> { return s.qsosPerHour; }},
-    {u"Callsign accuracy"_s, u"callsigns right (%)"_s, true,
+    {u"Callsign accuracy"_s, u"callsigns right (%)"_s, u"% of callsigns right"_s, true,
      [](const SessionSummaryTableData& s) -> std::optional<double> {
        if (!s.callsignAccuracy) return std::nullopt;
        return *s.callsignAccuracy * 100.0;
      }},
-    {u"Exchange accuracy"_s, u"exchanges right (%)"_s, true,
+    {u"Exchange accuracy"_s, u"exchanges right (%)"_s, u"% of exchanges right"_s, true,
      [](const SessionSummaryTableData& s) -> std::optional<double> {
        if (!s.exchangeAccuracy) return std::nullopt;
        return *s.exchangeAccuracy * 100.0;
@@ -166,6 +178,24 @@ void plotSessions(QChartView& view, const PlotSpec& spec,
   }
   chart.addSeries(line);
   chart.addSeries(dots);
+  // Pointing at a session says which it was.
+  QObject::connect(
+      dots, &QScatterSeries::hovered, &view,
+      [&view, spec, sessions](const QPointF& point, bool entered) {
+        const qsizetype index = qRound(point.x()) - 1;
+        if (!entered || index < 0 || index >= sessions.size()) {
+          QToolTip::hideText();
+          return;
+        }
+        const SessionSummaryTableData& s = sessions[index];
+        QToolTip::showText(
+            QCursor::pos(),
+            u"Session %1, %2\n%3 · %4 · %5 QSOs\n%6%7"_s.arg(
+                QString::number(index + 1), sessionDay(s.startedAtUtc), contestName(s.contestId),
+                difficultyName(s.difficultyId), QString::number(s.qsoCount),
+                QString::number(point.y(), 'f', 1), spec.unit),
+            &view);
+      });
   QValueAxis* x = axis(u"session, oldest first"_s, chart, Qt::AlignBottom);
   QValueAxis* y = axis(spec.axisTitle, chart, Qt::AlignLeft);
   // Half a session of room at each end, ticks on whole sessions.
@@ -454,17 +484,12 @@ void ProgressDialog::showSessions() {
             : u"No sessions match these filters."_s);
     return;
   }
-  const auto day = [](qint64 ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)
-        .toLocalTime()
-        .date()
-        .toString(u"d MMM yyyy"_s);
-  };
   sessionsCaption_->setText(
-      sessions.size() == 1 ? u"1 session, on %1"_s.arg(day(sessions.first().startedAtUtc))
-                           : u"%1 sessions, %2 to %3"_s.arg(QString::number(sessions.size()),
-                                                            day(sessions.first().startedAtUtc),
-                                                            day(sessions.last().startedAtUtc)));
+      sessions.size() == 1
+          ? u"1 session, on %1"_s.arg(sessionDay(sessions.first().startedAtUtc))
+          : u"%1 sessions, %2 to %3"_s.arg(QString::number(sessions.size()),
+                                           sessionDay(sessions.first().startedAtUtc),
+                                           sessionDay(sessions.last().startedAtUtc)));
 }
 
 void ProgressDialog::showConfusions() {
@@ -473,25 +498,24 @@ void ProgressDialog::showConfusions() {
   const CopyKind kind = numbers_->isChecked() ? CopyKind::ExchangeNumbers : CopyKind::Callsigns;
   const std::optional<QString> accent = filterValue(accent_);
   const std::optional<QString> difficulty = filterValue(copyDifficulty_);
-  const ConfusionCounts selected = copies.counts(kind, accent, difficulty);
-  const ConfusionCounts* counts = &selected;
+  const ConfusionCounts counts = copies.counts(kind, accent, difficulty);
   const ContactErrors errors = copies.errorsOf(accent, difficulty);
-  heatMap_->setCounts(*counts);
+  heatMap_->setCounts(counts);
   const bool nothing = heatMap_->cells().isEmpty();
   heatMap_->setVisible(!nothing);
-  if (counts->copies() == 0) {
+  if (counts.copies() == 0) {
     heatMapNote_->setText(u"No copies in this selection."_s);
   } else if (nothing) {
     heatMapNote_->setText(
-        counts->copies() == 1
+        counts.copies() == 1
             ? u"Nothing misheard: the one copy in this selection was right."_s
             : u"Nothing misheard: all %1 copies in this selection were right."_s.arg(
-                  counts->copies()));
+                  counts.copies()));
   } else {
     heatMapNote_->setText(u"From %1 copies, %2 of them wrong."_s.arg(
-        QString::number(counts->copies()), QString::number(counts->wrongCopies())));
+        QString::number(counts.copies()), QString::number(counts.wrongCopies())));
   }
-  const QList<std::pair<Confusion, int>> top = counts->mostFrequent(kMostFrequentShown);
+  const QList<std::pair<Confusion, int>> top = counts.mostFrequent(kMostFrequentShown);
   for (int i = 0; i < kMostFrequentShown; ++i) {
     QLabel* label = mostFrequent_[i];
     label->setVisible(i < top.size() || i == 0);

@@ -11,9 +11,11 @@
 #include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
+#include <QScatterSeries>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include "contest_type/bundled_dxcc.h"
 #include "support/wait.h"
@@ -117,6 +119,13 @@ TEST_F(ProgressDialogTest, EachPlotHasOnePointPerSessionInTimeOrder) {
     EXPECT_FALSE(axes[1]->titleText().isEmpty());
   }
   themed.keepPicture(*dialog, u"progress_sessions"_s);
+
+  // Pointing at a session's point says which session it was.
+  auto* dots = qobject_cast<QScatterSeries*>(dialog->plot(Plot::QsosPerHour)->chart()->series()[1]);
+  ASSERT_NE(dots, nullptr);
+  emit dots->hovered(QPointF(2, 40), true);
+  EXPECT_EQ(QToolTip::text(),
+            u"Session 2, 2 May 2024\nCQ WW · Advanced · 20 QSOs\n40.0 QSOs per hour"_s);
 }
 
 TEST_F(ProgressDialogTest, ContestAndDifficultyFiltersKeepOnlyTheirSessions) {
