@@ -5,6 +5,7 @@
 #include "db/app_database.h"
 #include "logging/app_logger.h"
 #include "training/drill_plan.h"
+#include "training/stored_drill_plan.h"
 #include "training/training_mode.h"
 
 namespace voxpile {
@@ -16,11 +17,8 @@ QCoro::Task<QStringList> drillOutcomesOfRun(AppDatabase& database, QString runId
                                             QList<QsoTableData> rows) {
   std::optional<DrillPlan> plan;
   try {
-    QCoro::Task<QList<EventLogTableData>> reading = database.eventsOfRun(runId);
-    const QList<EventLogTableData> events = co_await std::move(reading);
-    for (const EventLogTableData& event : events) {
-      if (event.eventType == DrillPlan::kEventType) plan = DrillPlan::decode(event.payload);
-    }
+    QCoro::Task<std::optional<DrillPlan>> reading = storedDrillPlan(database, runId);
+    plan = co_await std::move(reading);
   } catch (const std::exception& e) {
     log().warn(u"Reading the reviewed drill's plan failed", u"ui",
                {{QStringLiteral("runId"), runId}}, QString::fromStdString(e.what()));
