@@ -178,7 +178,7 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
   config.difficulty = plan.difficulty;
   config.mode = plan.mode;
   config.questionSeed = plan.seeds.questionSeed;
-  config.drillPlan = plan.drill;
+  if (plan.drill) config.drillPlan = std::make_shared<const DrillPlan>(*plan.drill);
   config.replaySource = std::move(replaySource);
   // A session that has been replaced may still call back; only the current one is heard.
   const QPointer<ContestManager> self(this);
