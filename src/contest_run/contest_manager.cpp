@@ -20,6 +20,7 @@
 #include "settings/app_settings.h"
 #include "training/audio_training_profile.h"
 #include "training/contest_answer.h"
+#include "training/drill_plan.h"
 #include "training/replay_answer_source.h"
 
 namespace voxpile {
@@ -75,12 +76,11 @@ QCoro::Task<void> ContestManager::startContest() {
   AppSettings& settings = data_.appSettings();
   const std::optional<QString> replayRunId = settings.pendingReplayRunId();
   settings.setPendingReplayRunId(std::nullopt);
-  RecordedRun recorded;
+  QList<TrainingRunEvent> events;
   if (replayRunId) {
-    QCoro::Task<RecordedRun> loading = loadEvents(*replayRunId);
-    recorded = co_await std::move(loading);
+    QCoro::Task<QList<TrainingRunEvent>> loading = loadEvents(*replayRunId);
+    events = co_await std::move(loading);
   }
-  const QList<TrainingRunEvent>& events = recorded.answers;
 
   std::optional<QString> notice;
   try {
@@ -88,15 +88,20 @@ QCoro::Task<void> ContestManager::startContest() {
         resolveContestStart(settings, data_.dxccManager(), runId, currentTimeMicros());
     if (plan.mode.isDrill()) {
       // A replay drills what the session it replays drilled, however the history has grown.
-      if (recorded.drillPlan) {
-        notice = drillStartNotice(*recorded.drillPlan);
-        applyDrillPlan(plan, *std::move(recorded.drillPlan));
+      std::optional<DrillPlan> drill;
+      if (replayRunId) {
+        QCoro::Task<std::optional<DrillPlan>> reading = replayedDrillPlan(*replayRunId);
+        drill = co_await std::move(reading);
+      }
+      if (drill) {
+        notice = drillStartNotice(*drill);
       } else {
         QCoro::Task<std::pair<DrillPlan, QString>> planning = planDrillFromHistory(plan.difficulty);
-        auto [drill, text] = co_await std::move(planning);
+        auto [planned, text] = co_await std::move(planning);
+        drill = std::move(planned);
         notice = std::move(text);
-        applyDrillPlan(plan, std::move(drill));
       }
+      applyDrillPlan(plan, *std::move(drill));
     }
     metadata_ = plan.metadata;
     contestType_ = plan.contestType;
@@ -173,7 +178,7 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
   config.difficulty = plan.difficulty;
   config.mode = plan.mode;
   config.questionSeed = plan.seeds.questionSeed;
-  config.drillPlan = plan.drill;
+  if (plan.drill) config.drillPlan = std::make_shared<const DrillPlan>(*plan.drill);
   config.replaySource = std::move(replaySource);
   // A session that has been replaced may still call back; only the current one is heard.
   const QPointer<ContestManager> self(this);

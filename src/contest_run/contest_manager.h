@@ -20,7 +20,6 @@
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/contest_running_manager.h"
 #include "db/table_rows.h"
-#include "training/drill_plan.h"
 #include "training/training_run_event.h"
 #include "training/training_run_metadata.h"
 #include "training/training_run_review.h"
@@ -28,6 +27,7 @@
 namespace voxpile {
 
 class AnswerSource;
+class DrillPlan;
 class ContestAnswer;
 class ContestTimer;
 class ContestType;
@@ -94,15 +94,7 @@ class ContestManager : public QObject {
   void sessionNoticeStream(const QString& notice);
 
  private:
-  // The record of an earlier session: its answers, and its plan if it was a drill.
-  struct RecordedRun {
-    QList<TrainingRunEvent> answers;
-    std::optional<DrillPlan> drillPlan;
-  };
-  QCoro::Task<RecordedRun> loadEvents(QString replayRunId);
-  // The plan of a drill from every contact logged so far, and the notice that says it; a drill
-  // that cannot read them runs as a normal run.
-  QCoro::Task<std::pair<DrillPlan, QString>> planDrillFromHistory(TrainingDifficulty difficulty);
+  QCoro::Task<QList<TrainingRunEvent>> loadEvents(QString replayRunId);
   void startRunningSession(quint64 generation, const ContestStartPlan& plan,
                            std::unique_ptr<AnswerSource> replaySource);
   void abandonStart(std::exception_ptr error);
@@ -128,6 +120,12 @@ class ContestManager : public QObject {
   QCoro::Task<void> finishSession(std::shared_ptr<SessionRecord> record,
                                   QList<EventLogTableData> lastEvents, TrainingRunMetadata metadata,
                                   std::shared_ptr<const ContestType> contestType, QString reason);
+  // The plan a drill replaying `replayRunId` drills: the one that session stored; none when it
+  // stored none or it cannot be read.
+  QCoro::Task<std::optional<DrillPlan>> replayedDrillPlan(QString replayRunId);
+  // The plan of a drill from every contact logged so far, and the notice that says it; a drill
+  // that cannot read them runs as a normal run.
+  QCoro::Task<std::pair<DrillPlan, QString>> planDrillFromHistory(TrainingDifficulty difficulty);
   // Delivers `emitter` on a later turn of the event loop.
   template <typename Fn>
   void publish(Fn emitter) {

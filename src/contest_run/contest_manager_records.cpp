@@ -14,8 +14,10 @@
 #include "logging/stack_trace.h"
 #include "settings/app_settings.h"
 #include "training/contest_answer.h"
-#include "training/copy_history.h"
 #include "training/qso_rate.h"
+#include "training/copy_history.h"
+#include "training/drill_plan.h"
+#include "training/stored_drill_plan.h"
 #include "training/session_history.h"
 #include "training/session_summaries.h"
 
@@ -26,46 +28,20 @@ constexpr auto kCategory = u"contest";
 constexpr auto kAnswerCategory = u"contest.answer";
 }  // namespace
 
-QCoro::Task<ContestManager::RecordedRun> ContestManager::loadEvents(QString replayRunId) {
+QCoro::Task<QList<TrainingRunEvent>> ContestManager::loadEvents(QString replayRunId) {
   try {
     QCoro::Task<QList<EventLogTableData>> reading = data_.appDatabase().eventsOfRun(replayRunId);
     const QList<EventLogTableData> rows = co_await std::move(reading);
-    RecordedRun run;
-    run.answers.reserve(rows.size());
-    for (const EventLogTableData& row : rows) {
-      if (row.eventType == DrillPlan::kEventType) {
-        run.drillPlan = DrillPlan::decode(row.payload);
-      } else {
-        run.answers.append(TrainingRunEvent::decode(row.payload));
-      }
-    }
-    co_return run;
+    QList<TrainingRunEvent> events;
+    events.reserve(rows.size());
+    for (const EventLogTableData& row : rows) events.append(TrainingRunEvent::decode(row.payload));
+    co_return events;
   } catch (...) {
     const ErrorInfo info = describeException(std::current_exception());
     log().warn(u"replay log unavailable, falling back to practice seeds", kCategory);
     log().error(u"failed to load replay log", kCategory, {}, info.text, info.stackTrace);
   }
-  co_return RecordedRun();
-}
-
-QCoro::Task<std::pair<DrillPlan, QString>> ContestManager::planDrillFromHistory(
-    TrainingDifficulty difficulty) {
-  try {
-    QCoro::Task<QList<LoggedCopyRow>> reading = data_.appDatabase().loggedCopies();
-    const QList<LoggedCopyRow> rows = co_await std::move(reading);
-    const DrillHistory history =
-        DrillHistory::from(CopyHistory::fromLoggedCopies(rows, data_.dxccManager()));
-    DrillPlan plan = planDrill(history, difficulty);
-    QString notice = drillStartNotice(plan);
-    co_return std::pair(std::move(plan), std::move(notice));
-  } catch (...) {
-    const ErrorInfo info = describeException(std::current_exception());
-    log().error(u"failed to read the contacts a drill is planned from", kCategory, {}, info.text,
-                info.stackTrace);
-  }
-  co_return std::pair(planDrill({}, difficulty),
-                      QStringLiteral("Your past contacts could not be read: this session runs as "
-                                     "a normal run."));
+  co_return QList<TrainingRunEvent>();
 }
 
 void ContestManager::recordAnswer(const ContestAnswer& answer) {
@@ -180,6 +156,39 @@ QCoro::Task<QList<qint64>> ContestManager::recentCurrentRunQsoTimes() {
     times.append(unique[i].utcInSeconds);
   }
   co_return times;
+}
+
+QCoro::Task<std::optional<DrillPlan>> ContestManager::replayedDrillPlan(QString replayRunId) {
+  try {
+    QCoro::Task<std::optional<DrillPlan>> reading =
+        storedDrillPlan(data_.appDatabase(), replayRunId);
+    co_return co_await std::move(reading);
+  } catch (...) {
+    const ErrorInfo info = describeException(std::current_exception());
+    log().error(u"failed to read the replayed drill's plan; planning it afresh", kCategory,
+                {{QStringLiteral("replayRunId"), replayRunId}}, info.text, info.stackTrace);
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::pair<DrillPlan, QString>> ContestManager::planDrillFromHistory(
+    TrainingDifficulty difficulty) {
+  try {
+    QCoro::Task<QList<LoggedCopyRow>> reading = data_.appDatabase().loggedCopies();
+    const QList<LoggedCopyRow> rows = co_await std::move(reading);
+    const DrillHistory history =
+        DrillHistory::from(CopyHistory::fromLoggedCopies(rows, data_.dxccManager()));
+    DrillPlan plan = planDrill(history, difficulty);
+    QString notice = drillStartNotice(plan);
+    co_return std::pair(std::move(plan), std::move(notice));
+  } catch (...) {
+    const ErrorInfo info = describeException(std::current_exception());
+    log().error(u"failed to read the contacts a drill is planned from", kCategory, {}, info.text,
+                info.stackTrace);
+  }
+  co_return std::pair(planDrill({}, difficulty),
+                      QStringLiteral("Your past contacts could not be read: this session runs as "
+                                     "a normal run."));
 }
 
 }  // namespace voxpile

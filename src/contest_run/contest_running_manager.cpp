@@ -21,6 +21,7 @@
 #include "settings/app_settings.h"
 #include "training/contest_answer_generator.h"
 #include "training/drill_answer_generator.h"
+#include "training/drill_plan.h"
 #include "training/recording_answer_source.h"
 #include "common/session_random.h"
 

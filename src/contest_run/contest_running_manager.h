@@ -6,13 +6,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "db/table_rows.h"
 #include "training/answer_source.h"
-#include "training/drill_plan.h"
 #include "training/training_difficulty.h"
 #include "training/training_mode.h"
 
@@ -23,6 +21,7 @@ class ContestOperationEventHandler;
 class ContestStateChangeHandler;
 class ContestTimer;
 class ContestType;
+class DrillPlan;
 class KeyEventHandler;
 class ScoreManager;
 class SessionRandom;
@@ -41,7 +40,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
     qint64 questionSeed = 0;
     // The plan of a drill: its stations are drawn for the plan unless it is a fallback, which
     // draws them as a run does.
-    std::optional<DrillPlan> drillPlan;
+    std::shared_ptr<const DrillPlan> drillPlan;
     // Serves the recorded answers of an earlier session; none to draw stations from the pool.
     std::unique_ptr<AnswerSource> replaySource;
     // Told of every answer served.

@@ -119,7 +119,8 @@ QString DrillPlan::encode() const {
                                   {u"count"_s, drilled.count},
                                   {u"sentCount"_s, drilled.sentCount}});
   }
-  return ordered_json::encodeObject({{u"confusions"_s, confusions},
+  return ordered_json::encodeObject({{u"type"_s, kEventType.toString()},
+                                     {u"confusions"_s, confusions},
                                      {u"accents"_s, QJsonArray::fromStringList(accents_)},
                                      {u"difficultyId"_s, difficulty_.id()}});
 }
@@ -127,6 +128,9 @@ QString DrillPlan::encode() const {
 DrillPlan DrillPlan::decode(const QString& text) {
   using namespace ordered_json;
   const QJsonObject json = parseObject(text, "drill plan");
+  if (requireText(json, u"type"_s) != kEventType) {
+    throw RecordDecodeError("drill plan: the record is of another type");
+  }
   const QJsonValue list = json.value(u"confusions"_s);
   if (!list.isArray()) throw RecordDecodeError("drill plan: \"confusions\" must be an array");
   QList<DrilledConfusion> confusions;

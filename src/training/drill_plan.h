@@ -61,8 +61,10 @@ class DrillPlan {
   // How much each drilled character weighs in the choice of callers: the times it was confused.
   QHash<QChar, int> characterWeights() const;
 
-  // {"confusions":[{"sent":"M","typed":"N","count":4,"sentCount":33},...],"accents":["JP"],
-  // "difficultyId":"standard"}; a dropped character has "typed":"".
+  // {"type":"drill-plan","confusions":[{"sent":"M","typed":"N","count":4,"sentCount":33},...],
+  // "accents":["JP"],"difficultyId":"standard"}; a dropped character has "typed":"". The type
+  // keeps the record apart from the answers beside it in the event log, even for a reader that
+  // looks only at payloads.
   QString encode() const;
   // Throws RecordDecodeError for a text that is not such a plan.
   static DrillPlan decode(const QString& text);

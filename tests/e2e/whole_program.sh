@@ -5,9 +5,8 @@
 # (Ctrl+R), works three stations (their calls and exchanges read from the "Answer served" lines the
 # program writes to its log; the last one logged with a wrong zone on purpose), presses STOP
 # (Ctrl+R), shows the mistakes, opens the past sessions, exports the session as Cabrillo and as
-# ADIF through the save dialog, replays the session from there, runs two short drills (the first
-# with a call copied wrong, the second drilling it), and closes the window as a window manager
-# would.
+# ADIF through the save dialog, replays the session from there, and closes the window as a window
+# manager would.
 # Afterwards it checks the database rows, the review kept in the settings, the two exported files
 # and the log file. Every step leaves a screenshot for a person to look at.
 #
@@ -389,43 +388,9 @@ replay_first_row() {
 step "replaying the session from the past sessions"
 replay_first_row "${calls[0]}" replay
 
-# --- A session cut short: killed in the middle, reviewed at the next start, replayable ---------
-step "starting a session, working one station and killing the program"
-sessions_before=$(started_count)
-click_at "$RUN_XY"
-wait_until 15 "the session to start" session_started
-main_run_id=$run_id
-run_id=$(last_run_id)
-xdotool key F1
-work_station 1 0
-cut_call=$call
-# The event log goes to the database at least once a second while the session runs.
-sleep 2
-shot before-kill
-kill -9 "$program_pid"
-wait "$program_pid" 2>/dev/null || true
-program_pid=""
-step "starting the program again"
-start_program
-shown_twice() { [ "$(grep -c 'msg="training screen shown"' "$log_file")" -ge 2 ]; }
-wait_until 30 "the training screen after the restart" shown_twice
-log_has 'msg="Interrupted session reviewed"' || fail "the restart did not review the cut session"
-wait_until 10 "the main window after the restart" find_window
-cut_review() { setting setting_session_history | jq -r --arg id "$run_id" '.[] | fromjson | select(.runId == $id)' 2>/dev/null; }
-has_cut_review() { [ -n "$(cut_review)" ]; }
-wait_until 10 "the cut session's review in the settings" has_cut_review
-[ "$(jq -r '.endReason' <<<"$(cut_review)")" = interrupted ] || fail "the cut session's review: $(cut_review)"
-[ "$(jq -r '.qsoCount' <<<"$(cut_review)")" = 1 ] || fail "the cut session's review: $(cut_review)"
-[ -n "$(sql "SELECT ended_at_utc FROM run_table WHERE run_id = '$run_id' AND end_reason = 'interrupted'")" ] ||
-  fail "the cut session is not marked as ended in the database"
-sleep 1
-open_past_sessions
-shot past-sessions-after-kill
-step "replaying the cut session"
-replay_first_row "$cut_call" replay-cut
-run_id=$main_run_id
-
-# --- Drills: the first has nothing to drill, the second drills the call copied wrong in it -----
+# --- Drills: two short drills in the Drill training mode. The first has no callsign mistake to
+# drill and logs a call wrong; the second drills that letter. ------------------------------------
+drilled_from_run=$run_id
 step "choosing the Drill training mode"
 xdotool mousemove --window "$window" "${COLUMN_MARGIN_XY% *}" "${COLUMN_MARGIN_XY#* }"
 for _ in $(seq 1 30); do xdotool click 4; done
@@ -473,6 +438,47 @@ start_drill drill
 work_station 1 0
 [[ "$call" == *"$bust_sent"* ]] || fail "the drill's station $call holds no $bust_sent"
 stop_drill drill
+run_id=$drilled_from_run
+step "choosing the Run training mode again"
+click_at "$MODE_XY"
+sleep 0.5
+xdotool key Home Return
+wait_until 5 "the run mode in the settings" setting_is setting_contest_mode run
+
+# --- A session cut short: killed in the middle, reviewed at the next start, replayable ---------
+step "starting a session, working one station and killing the program"
+sessions_before=$(started_count)
+click_at "$RUN_XY"
+wait_until 15 "the session to start" session_started
+main_run_id=$run_id
+run_id=$(last_run_id)
+xdotool key F1
+work_station 1 0
+cut_call=$call
+# The event log goes to the database at least once a second while the session runs.
+sleep 2
+shot before-kill
+kill -9 "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=""
+step "starting the program again"
+start_program
+shown_twice() { [ "$(grep -c 'msg="training screen shown"' "$log_file")" -ge 2 ]; }
+wait_until 30 "the training screen after the restart" shown_twice
+log_has 'msg="Interrupted session reviewed"' || fail "the restart did not review the cut session"
+wait_until 10 "the main window after the restart" find_window
+cut_review() { setting setting_session_history | jq -r --arg id "$run_id" '.[] | fromjson | select(.runId == $id)' 2>/dev/null; }
+has_cut_review() { [ -n "$(cut_review)" ]; }
+wait_until 10 "the cut session's review in the settings" has_cut_review
+[ "$(jq -r '.endReason' <<<"$(cut_review)")" = interrupted ] || fail "the cut session's review: $(cut_review)"
+[ "$(jq -r '.qsoCount' <<<"$(cut_review)")" = 1 ] || fail "the cut session's review: $(cut_review)"
+[ -n "$(sql "SELECT ended_at_utc FROM run_table WHERE run_id = '$run_id' AND end_reason = 'interrupted'")" ] ||
+  fail "the cut session is not marked as ended in the database"
+sleep 1
+open_past_sessions
+shot past-sessions-after-kill
+step "replaying the cut session"
+replay_first_row "$cut_call" replay-cut
 run_id=$main_run_id
 
 # --- Progress: every session plotted, and what was misheard -------------------------------------

@@ -13,6 +13,8 @@
 #include "training/drill_answer_generator.h"
 #include "training/drill_plan.h"
 #include "training/record_decode_error.h"
+#include "training/replay_answer_source.h"
+#include "training/training_run_event.h"
 
 namespace voxpile {
 
@@ -128,15 +130,22 @@ TEST(DrillPlan, StoredPlanReadsBackTheSameAndMalformedOnesFail) {
   EXPECT_EQ(DrillPlan::decode(plan.encode()), plan);
   const DrillPlan fallback = planDrill({}, TrainingDifficulty::Advanced);
   EXPECT_EQ(DrillPlan::decode(fallback.encode()), fallback);
+  // A reader of the event log that takes every payload for a training event serves no answer
+  // from the plan.
+  const TrainingRunEvent asEvent = TrainingRunEvent::decode(plan.encode());
+  EXPECT_EQ(asEvent.type(), u"drill-plan"_s);
+  EXPECT_TRUE(ReplayAnswerSource::fromEvents({asEvent}).isEmpty());
   for (const QString& text :
        {u"[]"_s, u"{}"_s,
-        uR"({"confusions":[{"sent":"MN","typed":"N","count":1,"sentCount":2}],"accents":[],"difficultyId":"standard"})"_s,
-        uR"({"confusions":[{"sent":"M","typed":"N","count":1}],"accents":[],"difficultyId":"standard"})"_s,
-        uR"({"confusions":[{"sent":"M","typed":"N","count":3,"sentCount":2}],"accents":[],"difficultyId":"standard"})"_s,
-        uR"({"confusions":[{"sent":"M","typed":"N","count":1,"sentCount":4294967296}],"accents":[],"difficultyId":"standard"})"_s,
-        uR"({"confusions":[{"sent":"M","typed":"M","count":1,"sentCount":2}],"accents":[],"difficultyId":"standard"})"_s,
-        uR"({"confusions":[],"accents":[],"difficultyId":"expert"})"_s,
-        uR"({"confusions":[],"difficultyId":"standard"})"_s}) {
+        uR"({"type":"answer","confusions":[],"accents":[],"difficultyId":"standard"})"_s,
+        uR"({"confusions":[],"accents":[],"difficultyId":"standard"})"_s,
+        uR"({"type":"drill-plan","confusions":[{"sent":"MN","typed":"N","count":1,"sentCount":2}],"accents":[],"difficultyId":"standard"})"_s,
+        uR"({"type":"drill-plan","confusions":[{"sent":"M","typed":"N","count":1}],"accents":[],"difficultyId":"standard"})"_s,
+        uR"({"type":"drill-plan","confusions":[{"sent":"M","typed":"N","count":3,"sentCount":2}],"accents":[],"difficultyId":"standard"})"_s,
+        uR"({"type":"drill-plan","confusions":[{"sent":"M","typed":"N","count":1,"sentCount":4294967296}],"accents":[],"difficultyId":"standard"})"_s,
+        uR"({"type":"drill-plan","confusions":[{"sent":"M","typed":"M","count":1,"sentCount":2}],"accents":[],"difficultyId":"standard"})"_s,
+        uR"({"type":"drill-plan","confusions":[],"accents":[],"difficultyId":"expert"})"_s,
+        uR"({"type":"drill-plan","confusions":[],"difficultyId":"standard"})"_s}) {
     EXPECT_THROW(DrillPlan::decode(text), RecordDecodeError) << text.toStdString();
   }
 }

@@ -71,11 +71,6 @@ void HomePage::buildTrainingScreen(ShowErrorToast showError) {
           [showError](const QString&) {
             showError(QString::fromUtf8(kStorageFailedNotice), kStorageFailedNoticeMs);
           });
-  // What a session says when it starts (what a drill drills), at the foot of the QSO log.
-  connect(&s.contestManager, &ContestManager::sessionNoticeStream, this,
-          [this](const QString& notice) {
-            SnackBar::show(*this, notice, services_.scheduler, kSessionNoticeMs);
-          });
   mainPage_->setAreaContent(MainPageArea::QsoSpeed,
                             new QsoSpeedArea(s.contestManager, s.settings, s.dxcc,
                                              std::move(showError), in(MainPageArea::QsoSpeed)));
@@ -103,6 +98,11 @@ void HomePage::buildReview() {
   mainPage_->setReviewOverlay(reviewOverlay_);
   // Shown by the next review only.
   reviewOverlay_->hide();
+  // What a session says when it starts (what a drill drills), at the foot of the QSO log.
+  connect(&s.contestManager, &ContestManager::sessionNoticeStream, this,
+          [this](const QString& notice) {
+            SnackBar::show(*this, notice, services_.scheduler, kSessionNoticeMs);
+          });
 }
 
 PastSessionsDialog* HomePage::openPastSessions() {

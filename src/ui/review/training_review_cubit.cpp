@@ -5,36 +5,10 @@
 #include "db/app_database.h"
 #include "logging/app_logger.h"
 #include "training/drill_plan.h"
+#include "training/stored_drill_plan.h"
 #include "training/training_mode.h"
 
 namespace voxpile {
-namespace {
-
-// How the drill of `runId` went, from the plan it stored and its contacts; nothing when the plan
-// cannot be read.
-QCoro::Task<QStringList> drillOutcomesOfRun(AppDatabase& database, QString runId,
-                                            QList<QsoTableData> rows) {
-  std::optional<DrillPlan> plan;
-  try {
-    QCoro::Task<QList<EventLogTableData>> reading = database.eventsOfRun(runId);
-    const QList<EventLogTableData> events = co_await std::move(reading);
-    for (const EventLogTableData& event : events) {
-      if (event.eventType == DrillPlan::kEventType) plan = DrillPlan::decode(event.payload);
-    }
-  } catch (const std::exception& e) {
-    log().warn(u"Reading the reviewed drill's plan failed", u"ui",
-               {{QStringLiteral("runId"), runId}}, QString::fromStdString(e.what()));
-  }
-  if (!plan) co_return QStringList();
-  if (plan->isFallback()) co_return QStringList{kDrillFallbackReviewLine.toString()};
-  QStringList lines;
-  for (const DrillOutcome& outcome : drillOutcomes(*plan, rows)) {
-    lines.append(drillOutcomeInWords(outcome));
-  }
-  co_return lines;
-}
-
-}  // namespace
 
 TrainingReviewCubit::TrainingReviewCubit(ContestManager& manager, AppDatabase& database,
                                          QObject* parent)
@@ -53,37 +27,25 @@ void TrainingReviewCubit::show(const TrainingRunReview& review, bool recordStore
   loading.mistakesStatus = review.qsoCount() == 0 ? TrainingReviewState::Mistakes::Loaded
                                                   : TrainingReviewState::Mistakes::Loading;
   setState(std::move(loading));
-  const bool drill = TrainingMode::fromId(review.metadata().modeId()).isDrill();
-  if (review.qsoCount() == 0 && !drill) return;
+  if (TrainingMode::fromId(review.metadata().modeId()).isDrill()) {
+    showDrillOutcomes(generation, review.metadata().runId());
+  }
+  if (review.qsoCount() == 0) return;
 
   fireAndForget(
-      [](TrainingReviewCubit* self, std::weak_ptr<bool> alive, quint64 generation, QString runId,
-         bool readContacts, bool drill) -> QCoro::Task<void> {
+      [](TrainingReviewCubit* self, std::weak_ptr<bool> alive, quint64 generation,
+         QString runId) -> QCoro::Task<void> {
         AppDatabase& database = self->database_;
         std::optional<QList<QsoTableData>> rows;
         QString error;
         try {
-          if (readContacts) {
-            QCoro::Task<QList<QsoTableData>> reading = database.qsosOfRun(runId);
-            rows = co_await std::move(reading);
-          } else {
-            rows.emplace();
-          }
+          QCoro::Task<QList<QsoTableData>> reading = database.qsosOfRun(runId);
+          rows = co_await std::move(reading);
         } catch (const std::exception& e) {
           error = QString::fromStdString(e.what());
         }
-        QStringList drillOutcomes;
-        if (drill && rows) {
-          QCoro::Task<QStringList> reading = drillOutcomesOfRun(database, runId, *rows);
-          drillOutcomes = co_await std::move(reading);
-        }
         if (alive.expired() || generation != self->generation_) co_return;
         TrainingReviewState next = self->state_;
-        next.drillOutcomes = std::move(drillOutcomes);
-        if (!readContacts) {
-          self->setState(std::move(next));
-          co_return;
-        }
         // A review with contacts whose rows are gone (a log kept in memory only) has nothing
         // to list, which is not the same as having no mistakes.
         if (rows && !rows->isEmpty()) {
@@ -98,7 +60,7 @@ void TrainingReviewCubit::show(const TrainingRunReview& review, bool recordStore
           next.mistakesStatus = TrainingReviewState::Mistakes::Unavailable;
         }
         self->setState(std::move(next));
-      }(this, alive_, generation, review.metadata().runId(), review.qsoCount() > 0, drill),
+      }(this, alive_, generation, review.metadata().runId()),
       QStringLiteral("training review mistakes"));
 }
 
@@ -110,6 +72,35 @@ void TrainingReviewCubit::close() {
 void TrainingReviewCubit::setState(TrainingReviewState state) {
   state_ = std::move(state);
   emit changed(state_);
+}
+
+void TrainingReviewCubit::showDrillOutcomes(quint64 generation, const QString& runId) {
+  fireAndForget(
+      [](TrainingReviewCubit* self, std::weak_ptr<bool> alive, quint64 generation,
+         QString runId) -> QCoro::Task<void> {
+        QStringList lines;
+        try {
+          QCoro::Task<std::optional<DrillPlan>> readingPlan =
+              storedDrillPlan(self->database_, runId);
+          const std::optional<DrillPlan> plan = co_await std::move(readingPlan);
+          if (plan && plan->isFallback()) lines.append(kDrillFallbackReviewLine.toString());
+          if (plan && !plan->isFallback()) {
+            QCoro::Task<QList<QsoTableData>> readingRows = self->database_.qsosOfRun(runId);
+            const QList<QsoTableData> rows = co_await std::move(readingRows);
+            for (const DrillOutcome& outcome : drillOutcomes(*plan, rows)) {
+              lines.append(drillOutcomeInWords(outcome));
+            }
+          }
+        } catch (const std::exception& e) {
+          log().warn(u"Reading how the reviewed drill went failed", u"ui",
+                     {{QStringLiteral("runId"), runId}}, QString::fromStdString(e.what()));
+        }
+        if (alive.expired() || generation != self->generation_ || lines.isEmpty()) co_return;
+        TrainingReviewState next = self->state_;
+        next.drillOutcomes = std::move(lines);
+        self->setState(std::move(next));
+      }(this, alive_, generation, runId),
+      QStringLiteral("training review drill"));
 }
 
 }  // namespace voxpile

@@ -26,11 +26,11 @@ struct TrainingReviewState {
   QList<ReviewMistake> mistakes;
   // The session's most frequent confusions in words, once the contacts are read.
   QStringList mostMisheard;
+  // False when part of the session's record could not be stored: it is not offered for replay.
+  bool recordStored = true;
   // For a drill, once its plan and contacts are read: how each drilled confusion went beside its
   // rate before the drill, or the line saying the drill ran as a normal run. Empty otherwise.
   QStringList drillOutcomes;
-  // False when part of the session's record could not be stored: it is not offered for replay.
-  bool recordStored = true;
 
   bool operator==(const TrainingReviewState&) const = default;
 };
@@ -55,6 +55,8 @@ class TrainingReviewCubit : public QObject {
 
  private:
   void setState(TrainingReviewState state);
+  // Reads the plan and the contacts of the drill `runId`, and shows how it went.
+  void showDrillOutcomes(quint64 generation, const QString& runId);
 
   AppDatabase& database_;
   TrainingReviewState state_;

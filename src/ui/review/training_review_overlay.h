@@ -1,8 +1,7 @@
 // The training review overlay: when a session ends, a card over the dimmed training screen sums
-// it up (end reason, contest, mode and difficulty, statistics, practice seed, and for a drill how
-// its drilled confusions went), lists on request the contacts that were not fully right, exports
-// the log, and arranges a replay. The scrim takes every click until the card is closed; Escape
-// closes it too.
+// it up (end reason, contest, mode and difficulty, statistics, practice seed), lists on request the
+// contacts that were not fully right, exports the log, and arranges a replay. The scrim takes every
+// click until the card is closed; Escape closes it too.
 #pragma once
 
 #include <QString>
