@@ -21,6 +21,7 @@
 #include "training/audio_training_profile.h"
 #include "training/contest_answer.h"
 #include "training/replay_answer_source.h"
+#include "training/session_station_record.h"
 
 namespace voxpile {
 
@@ -42,9 +43,19 @@ QVariant optionalText(const std::optional<QString>& text) {
 }  // namespace
 
 ContestManager::ContestManager(const ContestDataManager& data, QObject* parent)
-    : QObject(parent), data_(data) {}
+    : QObject(parent), data_(data) {
+  data_.contestInputHandler().setEditListener(
+      [this](ContestInputHandler::Field field, const QString& text) {
+        const QString name = (field == ContestInputHandler::Field::Call
+                                  ? OperatorInputEvent::kCallField
+                                  : OperatorInputEvent::kExchangeField)
+                                 .toString();
+        recordInput(OperatorInputEvent::entry(contestTimer().sessionTimeMs(), name, text));
+      });
+}
 
 ContestManager::~ContestManager() {
+  data_.contestInputHandler().setEditListener(nullptr);
   if (running_) running_->stop();
 }
 
@@ -70,6 +81,7 @@ QCoro::Task<void> ContestManager::startContest() {
   const QString runId = runId_;
   data_.contestInputHandler().clear();
   recordedAnswers_.clear();
+  unstoredEvents_.clear();
   record_.reset();
 
   AppSettings& settings = data_.appSettings();
@@ -124,6 +136,18 @@ QCoro::Task<void> ContestManager::startContest() {
 
     record_ = std::make_shared<SessionRecord>();
     record_->runId = runId;
+    recordEvent(0, SessionStationRecord::kType.toString(),
+                SessionStationRecord::fromSettings(settings, plan.definition->id()).encode());
+    // What was typed while the session was starting counts from its first moment.
+    const ContestInputHandler& input = data_.contestInputHandler();
+    if (!input.hisCall().isEmpty()) {
+      recordInput(OperatorInputEvent::entry(0, OperatorInputEvent::kCallField.toString(),
+                                            input.hisCall()));
+    }
+    if (!input.exchange().isEmpty()) {
+      recordInput(OperatorInputEvent::entry(0, OperatorInputEvent::kExchangeField.toString(),
+                                            input.exchange()));
+    }
     startRunningSession(generation, plan, std::move(replay));
     fireAndForget(storeRecordPart(record_, data_.appDatabase().insertRun(plan.metadata.toRunRow()),
                                   QStringLiteral("failed to store the session's record")),
@@ -156,6 +180,9 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
   config.stop = [self, generation](const QString& reason) {
     if (self && self->generation_ == generation) self->stopContest(reason);
   };
+  config.recordInput = [self, generation](const OperatorInputEvent& input) {
+    if (self && self->generation_ == generation) self->recordInput(input);
+  };
   config.contactNotStored = [self, record = record_](const QsoTableData& row) {
     if (!self) return;
     self->noteStorageFailure(*record);
@@ -185,6 +212,7 @@ void ContestManager::stopContest(const QString& reason) {
               {QStringLiteral("answerCount"), recordedAnswers_.size()},
               {QStringLiteral("reason"), reason}});
   timer.stop();
+  recordInput(OperatorInputEvent::stop(timer.sessionTimeMs(), reason));
   if (running_) running_->stop();
   data_.audioPlayer().setTrainingProfile(std::nullopt);
   data_.audioPlayer().stopPlay();
@@ -196,6 +224,7 @@ void ContestManager::stopContest(const QString& reason) {
                   QStringLiteral("contest.review"));
   }
   recordedAnswers_.clear();
+  unstoredEvents_.clear();
   record_.reset();
 }
 

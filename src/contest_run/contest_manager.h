@@ -19,6 +19,7 @@
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/contest_running_manager.h"
 #include "db/table_rows.h"
+#include "training/operator_input_event.h"
 #include "training/training_run_event.h"
 #include "training/training_run_metadata.h"
 #include "training/training_run_review.h"
@@ -98,13 +99,15 @@ class ContestManager : public QObject {
   // the session ended.
   struct SessionRecord {
     QString runId;
-    qsizetype storedAnswerCount = 0;
     bool incomplete = false;
   };
   void recordAnswer(const ContestAnswer& answer);
-  // The event-log rows of the answers not yet handed to the database, marked as handed.
+  // An input of the operator; kept only while a session starts or runs.
+  void recordInput(const OperatorInputEvent& input);
+  void recordEvent(qint64 elapsedMs, const QString& type, const QString& payload);
+  // The event-log rows not yet handed to the database, marked as handed.
   QList<EventLogTableData> takeUnstoredEvents();
-  // Writes the answers served since the last write; called every second of a session.
+  // Writes the events recorded since the last write; called every second of a session.
   void storePendingEvents();
   // Awaits one write of the session's record; a failure is logged as `failure` and noted.
   QCoro::Task<void> storeRecordPart(std::shared_ptr<SessionRecord> record,
@@ -132,6 +135,9 @@ class ContestManager : public QObject {
   std::optional<TrainingRunMetadata> metadata_;
   std::shared_ptr<const ContestType> contestType_;
   QList<TrainingRunEvent> recordedAnswers_;
+  // The session's event log (answers, the station's settings, the operator's inputs) not yet
+  // handed to the database, in the order recorded.
+  QList<EventLogTableData> unstoredEvents_;
   std::shared_ptr<SessionRecord> record_;
   QString answerSourceLabel_ = kLiveSource.toString();
   SessionFactory sessionFactory_ = &ContestRunningManager::start;

@@ -154,19 +154,31 @@ void ContestRunningManager::setupKeyboardListener() {
   const std::weak_ptr<ContestRunningManager> weak = weak_from_this();
   QObject::connect(&keys, &KeyEventHandler::operationEventStream, &keys,
                    [weak](OperationEvent event) {
-                     auto self = weak.lock();
-                     if (!self || self->stopped_) return;
-                     fireAndForget(self->contestOperationEventHandler()->handleOperationEvent(event),
-                                   kWhere);
+                     if (auto self = weak.lock()) self->operate(event);
                    });
-  QObject::connect(&keys, &KeyEventHandler::inputAreaEventStream, &keys,
-                   [weak](InputAreaEvent event) {
-                     auto self = weak.lock();
-                     if (!self || self->stopped_) return;
-                     self->contestOperationEventHandler()->handleInputAreaEvent(event);
-                     self->inputHandler().onSwitchCallsignAndExchange();
-                   });
+  QObject::connect(&keys, &KeyEventHandler::inputAreaEventStream, &keys, [weak](InputAreaEvent) {
+    if (auto self = weak.lock()) self->switchFields();
+  });
   keys.install();
+}
+
+void ContestRunningManager::recordInput(const QString& key) {
+  if (config_.recordInput) {
+    config_.recordInput(OperatorInputEvent::key(timer_.sessionTimeMs(), key));
+  }
+}
+
+void ContestRunningManager::operate(OperationEvent event) {
+  if (stopped_) return;
+  recordInput(QString::fromLatin1(operationEventName(event)));
+  fireAndForget(contestOperationEventHandler()->handleOperationEvent(event), kWhere);
+}
+
+void ContestRunningManager::switchFields() {
+  if (stopped_) return;
+  recordInput(OperatorInputEvent::kSwitchFieldsKey.toString());
+  contestOperationEventHandler()->handleInputAreaEvent(InputAreaEvent::SwitchCallsignAndExchange);
+  inputHandler().onSwitchCallsignAndExchange();
 }
 
 void ContestRunningManager::onTransition(const SingleCallTransition& transition) {

@@ -10,7 +10,9 @@
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "db/table_rows.h"
+#include "contest_run/operation_event.h"
 #include "training/answer_source.h"
+#include "training/operator_input_event.h"
 #include "training/training_difficulty.h"
 #include "training/training_mode.h"
 
@@ -30,6 +32,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   using AnswerRecorder = std::function<void(const ContestAnswer&)>;
   using StopCallback = std::function<void(const QString& reason)>;
   using UnstoredContactCallback = std::function<void(const QsoTableData& row)>;
+  using InputRecorder = std::function<void(const OperatorInputEvent& input)>;
 
   struct Config {
     QString runId;
@@ -45,6 +48,8 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
     StopCallback stop;
     // Told of every contact the log could not store.
     UnstoredContactCallback contactNotStored;
+    // Told of every command the operator gives the session, at its session time.
+    InputRecorder recordInput;
   };
 
   // Builds and starts a session: the audio loader gets its random streams, the first station is
@@ -56,8 +61,12 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   ContestRunningManager(const ContestRunningManager&) = delete;
   ContestRunningManager& operator=(const ContestRunningManager&) = delete;
 
-  // The on-screen function keys go through this handler.
   std::shared_ptr<ContestOperationEventHandler> contestOperationEventHandler();
+  // A command of the operator (a key of the keyboard or on screen): recorded, then handled.
+  // Nothing happens once the session has stopped.
+  void operate(OperationEvent event);
+  // The space bar alone: recorded, then the entry area switches between Call and Exchange.
+  void switchFields();
   // The score display follows this manager.
   std::shared_ptr<ScoreManager> scoreManager();
 
@@ -81,6 +90,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   void setupStateMachine();
   void setStateMachine(std::unique_ptr<SingleCallStateMachine> machine);
   void setupKeyboardListener();
+  void recordInput(const QString& key);
   void onTransition(const SingleCallTransition& transition);
   void disposeStateMachine();
 
