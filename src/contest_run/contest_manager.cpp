@@ -172,6 +172,7 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
   config.mode = plan.mode;
   config.questionSeed = plan.seeds.questionSeed;
   config.replaySource = std::move(replaySource);
+  config.transitionGate = transitionGate_;
   // A session that has been replaced may still call back; only the current one is heard.
   const QPointer<ContestManager> self(this);
   config.recordAnswer = [self, generation](const ContestAnswer& answer) {
@@ -212,7 +213,8 @@ void ContestManager::stopContest(const QString& reason) {
               {QStringLiteral("answerCount"), recordedAnswers_.size()},
               {QStringLiteral("reason"), reason}});
   timer.stop();
-  recordInput(OperatorInputEvent::stop(timer.sessionTimeMs(), reason));
+  recordInput(OperatorInputEvent::stop(timer.sessionTimeMs(), reason,
+                                       running_ ? running_->transitionCount() : 0));
   if (running_) running_->stop();
   data_.audioPlayer().setTrainingProfile(std::nullopt);
   data_.audioPlayer().stopPlay();

@@ -72,6 +72,11 @@ class ContestManager : public QObject {
   QString answerSourceLabel() const { return answerSourceLabel_; }
   const QList<TrainingRunEvent>& recordedAnswers() const { return recordedAnswers_; }
   void setSessionFactoryForTesting(SessionFactory factory) { sessionFactory_ = std::move(factory); }
+  // When the sessions started from now on make their own transitions (a replay paces them as they
+  // were made when the session ran); none for at once.
+  void setTransitionGate(std::function<void(std::function<void()> make)> gate) {
+    transitionGate_ = std::move(gate);
+  }
 
   // Session-clock seconds of the latest unique contacts of the current run (as many as the rate
   // looks at, kQsoRateWindow), oldest first.
@@ -141,6 +146,7 @@ class ContestManager : public QObject {
   std::shared_ptr<SessionRecord> record_;
   QString answerSourceLabel_ = kLiveSource.toString();
   SessionFactory sessionFactory_ = &ContestRunningManager::start;
+  std::function<void(std::function<void()> make)> transitionGate_;
 };
 
 }  // namespace voxpile

@@ -48,8 +48,12 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
     StopCallback stop;
     // Told of every contact the log could not store.
     UnstoredContactCallback contactNotStored;
-    // Told of every command the operator gives the session, at its session time.
+    // Told of every command the operator gives the session: at the session time of the key, with
+    // the number of state changes made when it acted.
     InputRecorder recordInput;
+    // When the session's own transitions are made (ContestStateChangeHandler::TransitionGate);
+    // none for at once.
+    std::function<void(std::function<void()> make)> transitionGate;
   };
 
   // Builds and starts a session: the audio loader gets its random streams, the first station is
@@ -74,6 +78,8 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   // loses its random streams; the keyboard no longer reaches it. Safe to call more than once.
   void stop();
   bool isStopped() const { return stopped_; }
+  // How many times the contact machine has changed state so far.
+  qint64 transitionCount() const { return transitionCount_; }
 
   // The machine of the session; null until the first station has been drawn.
   std::shared_ptr<SingleCallStateMachine> stateMachine() const { return stateMachine_; }
@@ -90,7 +96,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   void setupStateMachine();
   void setStateMachine(std::unique_ptr<SingleCallStateMachine> machine);
   void setupKeyboardListener();
-  void recordInput(const QString& key);
+  void recordInput(qint64 pressedAtMs, const QString& key);
   void onTransition(const SingleCallTransition& transition);
   void disposeStateMachine();
 
@@ -98,6 +104,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   ContestTimer& timer_;
   Config config_;
   bool stopped_ = false;
+  qint64 transitionCount_ = 0;
 
   std::shared_ptr<SessionRandom> sessionRandom_;
   std::shared_ptr<ScoreManager> scoreManager_;

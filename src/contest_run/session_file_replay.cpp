@@ -62,6 +62,82 @@ void apply(VirtualSession& session, const OperatorInputEvent& input) {
   }
 }
 
+// Puts the operator's inputs back among the session's own transitions in the order they had: an
+// input that acted after `turn` state changes comes after the turn-th change and before the next
+// one. The session's own steps (a clip heard, the station's answer) take a few milliseconds less
+// here than when it ran; a transition that would come before an input it followed is held back
+// until that input has acted, and an input waits for the changes that came before it.
+class Pacer {
+ public:
+  Pacer(VirtualSession& session, QList<OperatorInputEvent> inputs)
+      : session_(session), inputs_(std::move(inputs)) {
+    std::stable_sort(inputs_.begin(), inputs_.end(), [](const auto& a, const auto& b) {
+      return a.elapsedMs() < b.elapsedMs();
+    });
+  }
+
+  void gate(std::function<void()> make) {
+    if (mustWait()) {
+      held_.append(std::move(make));
+    } else {
+      make();
+    }
+  }
+
+  void run() {
+    ContestManager& manager = session_.manager();
+    ContestTimer& timer = manager.contestTimer();
+    for (next_ = 0; next_ < inputs_.size(); ++next_) {
+      const OperatorInputEvent& input = inputs_[next_];
+      if (!manager.isContestRunning()) break;
+      const qint64 wait = input.elapsedMs() - timer.sessionTimeMs();
+      if (wait > 0) session_.advance(wait);
+      if (input.kind() != OperatorInputEvent::Kind::Entry) {
+        session_.advanceUntil(
+            [&] { return !manager.isContestRunning() || transitionCount() >= input.turn(); },
+            kCatchUpLimitMs, kCatchUpStepMs);
+      }
+      if (!manager.isContestRunning()) break;
+      apply(session_, input);
+      session_.settle();
+      releaseHeld();
+    }
+    next_ = inputs_.size();
+    releaseHeld();
+  }
+
+ private:
+  static constexpr qint64 kCatchUpLimitMs = 10'000;
+  static constexpr qint64 kCatchUpStepMs = 5;
+
+  qint64 transitionCount() const {
+    const auto running = session_.manager().contestRunningManager();
+    return running ? running->transitionCount() : 0;
+  }
+
+  // True while an input still to come acted before the session's next own transition.
+  bool mustWait() const {
+    for (qsizetype i = next_; i < inputs_.size(); ++i) {
+      if (inputs_[i].kind() == OperatorInputEvent::Kind::Entry) continue;
+      return inputs_[i].turn() <= transitionCount();
+    }
+    return false;
+  }
+
+  void releaseHeld() {
+    while (!held_.isEmpty() && !mustWait()) {
+      const std::function<void()> make = held_.takeFirst();
+      make();
+      session_.settle();
+    }
+  }
+
+  VirtualSession& session_;
+  QList<OperatorInputEvent> inputs_;
+  qsizetype next_ = 0;
+  QList<std::function<void()>> held_;
+};
+
 }  // namespace
 
 ReplayedSession replaySessionFile(VirtualSession& session, const SessionFile& file) {
@@ -72,33 +148,31 @@ ReplayedSession replaySessionFile(VirtualSession& session, const SessionFile& fi
   file.station.applyTo(session.settings(), file.review.metadata().contestId());
 
   ContestManager& manager = session.manager();
+  Pacer pacer(session, file.inputs);
+  manager.setTransitionGate([&pacer](std::function<void()> make) { pacer.gate(std::move(make)); });
   std::optional<TrainingRunReview> review;
   const QMetaObject::Connection reviewed =
       QObject::connect(&manager, &ContestManager::reviewStream,
                        [&review](const TrainingRunReview& published) { review = published; });
-  session.start();
-  if (!manager.isContestRunning()) {
+  const auto cleanUp = [&] {
     QObject::disconnect(reviewed);
-    throw std::runtime_error("the session did not start");
-  }
-
-  QList<OperatorInputEvent> inputs = file.inputs;
-  std::stable_sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) {
-    return a.elapsedMs() < b.elapsedMs();
-  });
-  ContestTimer& timer = manager.contestTimer();
-  for (const OperatorInputEvent& input : inputs) {
-    if (!manager.isContestRunning()) break;
-    const qint64 wait = input.elapsedMs() - timer.sessionTimeMs();
-    if (wait > 0) session.advance(wait);
-    if (!manager.isContestRunning()) break;
-    apply(session, input);
+    manager.setTransitionGate({});
+  };
+  try {
+    session.start();
+    if (!manager.isContestRunning()) throw std::runtime_error("the session did not start");
+    pacer.run();
+    const qint64 sessionLimitMs = file.station.durationMinutes * 60'000 + kSettleLimitMs;
+    if (!session.advanceUntil([&] { return review.has_value(); }, sessionLimitMs, 1000)) {
+      throw std::runtime_error("the replayed session never ended");
+    }
+  } catch (...) {
+    if (manager.isContestRunning()) manager.stopContest();
     session.settle();
+    cleanUp();
+    throw;
   }
-  const qint64 sessionLimitMs = file.station.durationMinutes * 60'000 + kSettleLimitMs;
-  const bool ended = session.advanceUntil([&] { return review.has_value(); }, sessionLimitMs, 1000);
-  QObject::disconnect(reviewed);
-  if (!ended) throw std::runtime_error("the replayed session never ended");
+  cleanUp();
 
   ReplayedSession replayed;
   replayed.contacts = waitOrThrow(session.database().qsosOfRun(review->metadata().runId()));

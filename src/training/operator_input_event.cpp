@@ -30,23 +30,28 @@ QList<std::pair<QString, QJsonValue>> members(const OperatorInputEvent& event) {
       {u"type"_s, event.type()},
       {nameKey(event.kind()), event.name()},
   };
-  if (event.kind() == OperatorInputEvent::Kind::Entry) list.append({u"text"_s, event.text()});
+  if (event.kind() == OperatorInputEvent::Kind::Entry) {
+    list.append({u"text"_s, event.text()});
+  } else {
+    list.append({u"turn"_s, event.turn()});
+  }
   return list;
 }
 
 }  // namespace
 
-OperatorInputEvent OperatorInputEvent::key(qint64 elapsedMs, const QString& key) {
-  return {Kind::Key, elapsedMs, key, {}};
+OperatorInputEvent OperatorInputEvent::key(qint64 elapsedMs, const QString& key, qint64 turn) {
+  return {Kind::Key, elapsedMs, key, {}, turn};
 }
 
 OperatorInputEvent OperatorInputEvent::entry(qint64 elapsedMs, const QString& field,
                                              const QString& text) {
-  return {Kind::Entry, elapsedMs, field, text};
+  return {Kind::Entry, elapsedMs, field, text, 0};
 }
 
-OperatorInputEvent OperatorInputEvent::stop(qint64 elapsedMs, const QString& reason) {
-  return {Kind::Stop, elapsedMs, reason, {}};
+OperatorInputEvent OperatorInputEvent::stop(qint64 elapsedMs, const QString& reason,
+                                            qint64 turn) {
+  return {Kind::Stop, elapsedMs, reason, {}, turn};
 }
 
 bool OperatorInputEvent::isInputType(QStringView eventType) {
@@ -86,7 +91,8 @@ OperatorInputEvent OperatorInputEvent::fromJson(const QJsonObject& json) {
     throw RecordDecodeError("operator input: unknown field \"" + name.toStdString() + "\"");
   }
   const QString text = kind == Kind::Entry ? requireText(json, u"text"_s) : QString();
-  return {kind, elapsedMs, name, text};
+  const qint64 turn = kind == Kind::Entry ? 0 : requireWholeNumber(json, u"turn"_s);
+  return {kind, elapsedMs, name, text, turn};
 }
 
 OperatorInputEvent OperatorInputEvent::decode(const QString& text) {

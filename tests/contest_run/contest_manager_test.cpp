@@ -109,7 +109,7 @@ TEST_F(ContestManagerTest, StopByStopWritesTheReviewAndTheEventLog) {
   EXPECT_EQ(events[1].elapsedMs, 0);
   EXPECT_TRUE(events[1].payload.startsWith(u"{\"elapsedMs\":0,\"type\":\"answer\",\"callsign\":"));
   EXPECT_EQ(OperatorInputEvent::decode(events[2].payload),
-            OperatorInputEvent::stop(4'000, u"stopped"_s));
+            OperatorInputEvent::stop(4'000, u"stopped"_s, 0));
   EXPECT_TRUE(manager.recordedAnswers().isEmpty());
 }
 

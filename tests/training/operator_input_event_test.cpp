@@ -18,14 +18,14 @@ TEST(OperatorInputEventTest, EachKindIsWrittenWithItsKeysInOrderAndReadBack) {
     OperatorInputEvent event;
     QString json;
   } cases[] = {
-      {OperatorInputEvent::key(1250, u"submit"_s),
-       uR"({"elapsedMs":1250,"type":"key","key":"submit"})"_s},
+      {OperatorInputEvent::key(1250, u"submit"_s, 4),
+       uR"({"elapsedMs":1250,"type":"key","key":"submit","turn":4})"_s},
       {OperatorInputEvent::entry(900, u"call"_s, u"K1\"AB"_s),
        uR"({"elapsedMs":900,"type":"entry","field":"call","text":"K1\"AB"})"_s},
       {OperatorInputEvent::entry(0, u"exchange"_s, QString()),
        uR"({"elapsedMs":0,"type":"entry","field":"exchange","text":""})"_s},
-      {OperatorInputEvent::stop(600000, u"duration_elapsed"_s),
-       uR"({"elapsedMs":600000,"type":"stop","reason":"duration_elapsed"})"_s},
+      {OperatorInputEvent::stop(600000, u"duration_elapsed"_s, 87),
+       uR"({"elapsedMs":600000,"type":"stop","reason":"duration_elapsed","turn":87})"_s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json.toStdString());
@@ -38,13 +38,14 @@ TEST(OperatorInputEventTest, EachKindIsWrittenWithItsKeysInOrderAndReadBack) {
 
 TEST(OperatorInputEventTest, WhatTheProgramNeverWritesDoesNotDecode) {
   for (const char* json : {
-           R"({"type":"key","key":"submit"})",                             // no time
-           R"({"elapsedMs":1.5,"type":"key","key":"submit"})",             // not a whole number
+           R"({"type":"key","key":"submit","turn":0})",                    // no time
+           R"({"elapsedMs":1.5,"type":"key","key":"submit","turn":0})",    // not a whole number
+           R"({"elapsedMs":1,"type":"key","key":"submit"})",               // no turn
            R"({"elapsedMs":1,"type":"answer","callsign":"K1ABC"})",        // not an input
-           R"({"elapsedMs":1,"type":"key"})",                              // no key
+           R"({"elapsedMs":1,"type":"key","turn":0})",                     // no key
            R"({"elapsedMs":1,"type":"entry","field":"rst","text":"59"})",  // no such field
            R"({"elapsedMs":1,"type":"entry","field":"call"})",             // no text
-           R"({"elapsedMs":1,"type":"stop","reason":7})",                  // reason not a text
+           R"({"elapsedMs":1,"type":"stop","reason":7,"turn":0})",         // reason not a text
            R"([1])",
        }) {
     SCOPED_TRACE(json);

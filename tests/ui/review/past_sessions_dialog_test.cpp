@@ -181,8 +181,8 @@ void storeEventLog(ReviewFixture& f, const QString& runId, bool withInputs) {
   add(1000, answer.type(), answer.encode());
   if (withInputs) {
     for (const OperatorInputEvent& input :
-         {OperatorInputEvent::entry(4000, u"call"_s, u"K2XX"_s), OperatorInputEvent::key(4100, u"submit"_s),
-          OperatorInputEvent::stop(30000, u"stopped"_s)}) {
+         {OperatorInputEvent::entry(4000, u"call"_s, u"K2XX"_s),
+          OperatorInputEvent::key(4100, u"submit"_s, 0), OperatorInputEvent::stop(30000, u"stopped"_s, 3)}) {
       add(input.elapsedMs(), input.type(), input.encode());
     }
   }
