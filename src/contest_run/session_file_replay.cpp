@@ -87,7 +87,7 @@ class Pacer {
   void run() {
     ContestManager& manager = session_.manager();
     ContestTimer& timer = manager.contestTimer();
-    for (next_ = 0; next_ < inputs_.size(); ++next_) {
+    while (next_ < inputs_.size()) {
       const OperatorInputEvent& input = inputs_[next_];
       if (!manager.isContestRunning()) break;
       const qint64 wait = input.elapsedMs() - timer.sessionTimeMs();
@@ -98,6 +98,7 @@ class Pacer {
             kCatchUpLimitMs, kCatchUpStepMs);
       }
       if (!manager.isContestRunning()) break;
+      ++next_;
       apply(session_, input);
       session_.settle();
       releaseHeld();

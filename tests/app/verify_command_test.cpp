@@ -14,6 +14,9 @@
 #include <functional>
 
 #include "support/exported_session.h"
+#include "support/single_call_states.h"
+#include "support/wait.h"
+#include "training/session_log_writer.h"
 
 namespace voxpile {
 namespace {
@@ -99,6 +102,47 @@ TEST(VerifyCommand, SessionsOfEveryModeReplayToTheirOwnLogUntilTheClockRunsOut) 
     const Outcome outcome = verifyBytes(worked.bytes);
     EXPECT_EQ(outcome.status, kVerifiedStatus) << outcome.out << outcome.err;
   }
+}
+
+// A slower machine than the replay's: every transition the session makes of itself (the station's
+// answer, the next call, a retry) comes 120 ms late, and the operator presses Enter every 250 ms
+// while typing, as the impatient contester does. Some of those presses fall between a
+// transition's time here and its time in the replay, with half an exchange typed; the replay keeps
+// them before the transition, where they did nothing.
+TEST(VerifyCommand, ASessionWhoseOwnStepsCameLateAndWhoseKeysRaceThemVerifies) {
+  SessionHarness h({.durationMinutes = 10});
+  h.manager().setTransitionGate(
+      [&h](std::function<void()> make) { h.scheduler().singleShot(120, std::move(make)); });
+  h.start();
+  // Types the next character of `text` (if any left) and presses Enter, every 250 ms, until `done`.
+  const auto typeAndPressEnterUntil = [&h](const QString& text, const std::function<bool()>& done) {
+    for (qsizetype press = 0; press < 200 && !done(); ++press) {
+      if (press < text.size()) h.keys().type(text.mid(press, 1));
+      h.keys().tap(Qt::Key_Return);
+      h.advance(250);
+    }
+    return done();
+  };
+  for (int contact = 1; contact <= 6; ++contact) {
+    SCOPED_TRACE(contact);
+    const TrainingRunEvent station = h.answers().last();
+    h.keys().type(station.callsign());
+    ASSERT_TRUE(typeAndPressEnterUntil(
+        {}, [&] { return stateAs<ReportMyExchange>(h.state()) != nullptr; }));
+    h.keys().tap(Qt::Key_Space);
+    h.settle();
+    ASSERT_TRUE(typeAndPressEnterUntil(station.exchange(), [&] { return h.qsos().size() == contact; }));
+  }
+  h.stop();
+  ASSERT_TRUE(h.advanceUntil([&] { return !h.reviews().isEmpty(); }, 10'000));
+  SessionLogWriter writer(h.database(), h.session().dxcc(), h.settings());
+  const SessionFileRead read = waitOrThrow(writer.readSessionFile(h.reviews().last()));
+  h.settle();
+  ASSERT_TRUE(read.file.has_value()) << read.outcome.message.toStdString();
+  ASSERT_EQ(read.file->contacts.size(), 6);
+
+  const Outcome outcome = verifyBytes(read.file->encode());
+  EXPECT_EQ(outcome.status, kVerifiedStatus) << outcome.out << outcome.err;
 }
 
 struct Edit {
