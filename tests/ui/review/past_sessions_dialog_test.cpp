@@ -164,8 +164,11 @@ TEST_F(PastSessionsDialogTest, EachRowExportsItsOwnSessionsLog) {
   EXPECT_TRUE(bar->text().startsWith(u"ADIF log saved to "_s));
 }
 
-// The event log of a session as it is kept, with or without the operator's inputs.
-void storeEventLog(ReviewFixture& f, const QString& runId, bool withInputs) {
+// The event log of a session as it is kept: of an older version (no inputs), of a session cut
+// short (inputs, no stop) or of one that ended.
+enum class Kept { Older, CutShort, Ended };
+void storeEventLog(ReviewFixture& f, const QString& runId, Kept kept) {
+  const bool withInputs = kept != Kept::Older;
   QList<EventLogTableData> rows;
   const auto add = [&](qint64 ms, const QString& type, const QString& payload) {
     rows.append({.runId = runId, .elapsedMs = ms, .eventType = type, .payload = payload});
@@ -183,21 +186,25 @@ void storeEventLog(ReviewFixture& f, const QString& runId, bool withInputs) {
     for (const OperatorInputEvent& input :
          {OperatorInputEvent::entry(4000, u"call"_s, u"K2XX"_s),
           OperatorInputEvent::key(4100, u"submit"_s, 0), OperatorInputEvent::stop(30000, u"stopped"_s, 3)}) {
+      if (kept == Kept::CutShort && input.kind() == OperatorInputEvent::Kind::Stop) continue;
       add(input.elapsedMs(), input.type(), input.encode());
     }
   }
   waitOrThrow(f.s.database().insertEvents(rows));
 }
 
-TEST_F(PastSessionsDialogTest, ExportsASessionForVerificationOrSaysWhyAnOlderOneCannotBe) {
+TEST_F(PastSessionsDialogTest, ExportsASessionForVerificationOrSaysWhyOneCannotBe) {
+  f.log(u"cut"_s, 30, u"K2XX"_s, u"K2XX"_s, u"015"_s, u"015"_s);
   f.log(u"older"_s, 30, u"K2XX"_s, u"K2XX"_s, u"015"_s, u"015"_s);
   f.log(u"newer"_s, 30, u"K2XX"_s, u"K2XX"_s, u"015"_s, u"014"_s);
-  storeEventLog(f, u"older"_s, false);
-  storeEventLog(f, u"newer"_s, true);
+  storeEventLog(f, u"cut"_s, Kept::CutShort);
+  storeEventLog(f, u"older"_s, Kept::Older);
+  storeEventLog(f, u"newer"_s, Kept::Ended);
+  saveSessionReview(f.s.settings, ReviewFixture::review(u"cut"_s, 1, 1, 0, u"interrupted"_s));
   saveSessionReview(f.s.settings, ReviewFixture::review(u"older"_s, 1, 1));
   saveSessionReview(f.s.settings, ReviewFixture::review(u"newer"_s, 1, 0));
   const auto dialog = open();
-  ASSERT_EQ(dialog->rows().size(), 2);
+  ASSERT_EQ(dialog->rows().size(), 3);
 
   f.answer = f.pathIn(u"newer.voxsession"_s);
   dialog->rows()[0]->exportMenu()->actions().last()->trigger();
@@ -226,6 +233,13 @@ TEST_F(PastSessionsDialogTest, ExportsASessionForVerificationOrSaysWhyAnOlderOne
               ::testing::HasSubstr("recorded before Voxpile kept the operator's keys"));
   EXPECT_EQ(f.asked.size(), 1);
   EXPECT_EQ(SnackBar::current(*dialog)->text(), f.results[1].message);
+
+  // Nor can a session cut short: where it would have gone on is not known.
+  dialog->rows()[2]->exportMenu()->actions().last()->trigger();
+  ASSERT_TRUE(f.settle([&] { return f.results.size() == 3; }));
+  EXPECT_EQ(f.results[2].status, LogExportResult::Status::NothingToExport);
+  EXPECT_THAT(f.results[2].message.toStdString(), ::testing::HasSubstr("was cut short"));
+  EXPECT_EQ(f.asked.size(), 1);
 }
 
 }  // namespace
