@@ -2,6 +2,13 @@
 
 namespace voxpile {
 
+void ContestInputHandler::setText(Field field, const QString& text) {
+  QString& kept = field == Field::Call ? hisCall_ : exchange_;
+  if (kept == text) return;
+  kept = text;
+  if (editListener_) editListener_(field, text);
+}
+
 void ContestInputHandler::onRstFilled() {
   rstFilled_ = true;
   inputControl_.add(kRstFilled);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "common/buffered_channel.h"
 
@@ -21,10 +22,17 @@ class ContestInputHandler {
   ContestInputHandler(const ContestInputHandler&) = delete;
   ContestInputHandler& operator=(const ContestInputHandler&) = delete;
 
+  enum class Field { Call, Exchange };
+  // Told of every change the entry area makes to a text (not of clear()), with the new text.
+  using EditListener = std::function<void(Field field, const QString& text)>;
+
   const QString& hisCall() const { return hisCall_; }
-  void setHisCall(const QString& text) { hisCall_ = text; }
+  void setHisCall(const QString& text) { setText(Field::Call, text); }
   const QString& exchange() const { return exchange_; }
-  void setExchange(const QString& text) { exchange_ = text; }
+  void setExchange(const QString& text) { setText(Field::Exchange, text); }
+  void setText(Field field, const QString& text);
+  // One listener; none removes it.
+  void setEditListener(EditListener listener) { editListener_ = std::move(listener); }
 
   bool isRstFilled() const { return rstFilled_; }
   // Sets the flag alone, without telling the entry area.
@@ -44,6 +52,7 @@ class ContestInputHandler {
   QString hisCall_;
   QString exchange_;
   bool rstFilled_ = false;
+  EditListener editListener_;
   BufferedChannel<int> inputControl_;
 };
 

@@ -22,6 +22,7 @@
 #include "training/contest_answer.h"
 #include "training/drill_plan.h"
 #include "training/replay_answer_source.h"
+#include "training/session_station_record.h"
 
 namespace voxpile {
 
@@ -43,9 +44,19 @@ QVariant optionalText(const std::optional<QString>& text) {
 }  // namespace
 
 ContestManager::ContestManager(const ContestDataManager& data, QObject* parent)
-    : QObject(parent), data_(data) {}
+    : QObject(parent), data_(data) {
+  data_.contestInputHandler().setEditListener(
+      [this](ContestInputHandler::Field field, const QString& text) {
+        const QString name = (field == ContestInputHandler::Field::Call
+                                  ? OperatorInputEvent::kCallField
+                                  : OperatorInputEvent::kExchangeField)
+                                 .toString();
+        recordInput(OperatorInputEvent::entry(contestTimer().sessionTimeMs(), name, text));
+      });
+}
 
 ContestManager::~ContestManager() {
+  data_.contestInputHandler().setEditListener(nullptr);
   if (running_) running_->stop();
 }
 
@@ -71,6 +82,7 @@ QCoro::Task<void> ContestManager::startContest() {
   const QString runId = runId_;
   data_.contestInputHandler().clear();
   recordedAnswers_.clear();
+  unstoredEvents_.clear();
   record_.reset();
 
   AppSettings& settings = data_.appSettings();
@@ -143,6 +155,18 @@ QCoro::Task<void> ContestManager::startContest() {
 
     record_ = std::make_shared<SessionRecord>();
     record_->runId = runId;
+    recordEvent(0, SessionStationRecord::kType.toString(),
+                SessionStationRecord::fromSettings(settings, plan.definition->id()).encode());
+    // What was typed while the session was starting counts from its first moment.
+    const ContestInputHandler& input = data_.contestInputHandler();
+    if (!input.hisCall().isEmpty()) {
+      recordInput(OperatorInputEvent::entry(0, OperatorInputEvent::kCallField.toString(),
+                                            input.hisCall()));
+    }
+    if (!input.exchange().isEmpty()) {
+      recordInput(OperatorInputEvent::entry(0, OperatorInputEvent::kExchangeField.toString(),
+                                            input.exchange()));
+    }
     startRunningSession(generation, plan, std::move(replay));
     fireAndForget(storeRecordPart(record_, data_.appDatabase().insertRun(plan.metadata.toRunRow()),
                                   QStringLiteral("failed to store the session's record")),
@@ -180,6 +204,7 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
   config.questionSeed = plan.seeds.questionSeed;
   if (plan.drill) config.drillPlan = std::make_shared<const DrillPlan>(*plan.drill);
   config.replaySource = std::move(replaySource);
+  config.transitionGate = transitionGate_;
   // A session that has been replaced may still call back; only the current one is heard.
   const QPointer<ContestManager> self(this);
   config.recordAnswer = [self, generation](const ContestAnswer& answer) {
@@ -187,6 +212,9 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
   };
   config.stop = [self, generation](const QString& reason) {
     if (self && self->generation_ == generation) self->stopContest(reason);
+  };
+  config.recordInput = [self, generation](const OperatorInputEvent& input) {
+    if (self && self->generation_ == generation) self->recordInput(input);
   };
   config.contactNotStored = [self, record = record_](const QsoTableData& row) {
     if (!self) return;
@@ -217,6 +245,8 @@ void ContestManager::stopContest(const QString& reason) {
               {QStringLiteral("answerCount"), recordedAnswers_.size()},
               {QStringLiteral("reason"), reason}});
   timer.stop();
+  recordInput(OperatorInputEvent::stop(timer.sessionTimeMs(), reason,
+                                       running_ ? running_->transitionCount() : 0));
   if (running_) running_->stop();
   data_.audioPlayer().setTrainingProfile(std::nullopt);
   data_.audioPlayer().stopPlay();
@@ -228,6 +258,7 @@ void ContestManager::stopContest(const QString& reason) {
                   QStringLiteral("contest.review"));
   }
   recordedAnswers_.clear();
+  unstoredEvents_.clear();
   record_.reset();
 }
 

@@ -20,6 +20,7 @@
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/contest_running_manager.h"
 #include "db/table_rows.h"
+#include "training/operator_input_event.h"
 #include "training/training_run_event.h"
 #include "training/training_run_metadata.h"
 #include "training/training_run_review.h"
@@ -73,6 +74,11 @@ class ContestManager : public QObject {
   QString answerSourceLabel() const { return answerSourceLabel_; }
   const QList<TrainingRunEvent>& recordedAnswers() const { return recordedAnswers_; }
   void setSessionFactoryForTesting(SessionFactory factory) { sessionFactory_ = std::move(factory); }
+  // When the sessions started from now on make their own transitions (a replay paces them as they
+  // were made when the session ran); none for at once.
+  void setTransitionGate(std::function<void(std::function<void()> make)> gate) {
+    transitionGate_ = std::move(gate);
+  }
 
   // Session-clock seconds of the latest unique contacts of the current run (as many as the rate
   // looks at, kQsoRateWindow), oldest first.
@@ -102,13 +108,15 @@ class ContestManager : public QObject {
   // the session ended.
   struct SessionRecord {
     QString runId;
-    qsizetype storedAnswerCount = 0;
     bool incomplete = false;
   };
   void recordAnswer(const ContestAnswer& answer);
-  // The event-log rows of the answers not yet handed to the database, marked as handed.
+  // An input of the operator; kept only while a session starts or runs.
+  void recordInput(const OperatorInputEvent& input);
+  void recordEvent(qint64 elapsedMs, const QString& type, const QString& payload);
+  // The event-log rows not yet handed to the database, marked as handed.
   QList<EventLogTableData> takeUnstoredEvents();
-  // Writes the answers served since the last write; called every second of a session.
+  // Writes the events recorded since the last write; called every second of a session.
   void storePendingEvents();
   // Awaits one write of the session's record; a failure is logged as `failure` and noted.
   QCoro::Task<void> storeRecordPart(std::shared_ptr<SessionRecord> record,
@@ -142,9 +150,13 @@ class ContestManager : public QObject {
   std::optional<TrainingRunMetadata> metadata_;
   std::shared_ptr<const ContestType> contestType_;
   QList<TrainingRunEvent> recordedAnswers_;
+  // The session's event log (answers, the station's settings, the operator's inputs) not yet
+  // handed to the database, in the order recorded.
+  QList<EventLogTableData> unstoredEvents_;
   std::shared_ptr<SessionRecord> record_;
   QString answerSourceLabel_ = kLiveSource.toString();
   SessionFactory sessionFactory_ = &ContestRunningManager::start;
+  std::function<void(std::function<void()> make)> transitionGate_;
 };
 
 }  // namespace voxpile

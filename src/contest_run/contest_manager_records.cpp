@@ -2,6 +2,7 @@
 // the latest contacts.
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 #include "callsign/callsign_text.h"
 #include "common/fire_and_forget.h"
@@ -34,7 +35,11 @@ QCoro::Task<QList<TrainingRunEvent>> ContestManager::loadEvents(QString replayRu
     const QList<EventLogTableData> rows = co_await std::move(reading);
     QList<TrainingRunEvent> events;
     events.reserve(rows.size());
-    for (const EventLogTableData& row : rows) events.append(TrainingRunEvent::decode(row.payload));
+    for (const EventLogTableData& row : rows) {
+      // The operator's inputs and the station's settings are kept beside the answers.
+      if (row.eventType != TrainingRunEvent::kAnswerType) continue;
+      events.append(TrainingRunEvent::decode(row.payload));
+    }
     co_return events;
   } catch (...) {
     const ErrorInfo info = describeException(std::current_exception());
@@ -54,23 +59,31 @@ void ContestManager::recordAnswer(const ContestAnswer& answer) {
               {QStringLiteral("call"), answer.call()},
               {QStringLiteral("exchange"), answer.exchange()},
               {QStringLiteral("pileupCallsigns"), answer.pileupCallsigns()}});
-  recordedAnswers_.append(TrainingRunEvent::fromAnswer(elapsedMs, answer));
+  const TrainingRunEvent event = TrainingRunEvent::fromAnswer(elapsedMs, answer);
+  recordedAnswers_.append(event);
+  recordEvent(elapsedMs, event.type(), event.encode());
+}
+
+void ContestManager::recordInput(const OperatorInputEvent& input) {
+  if (lifecycle_ != Lifecycle::Starting && lifecycle_ != Lifecycle::Running &&
+      lifecycle_ != Lifecycle::Stopping) {
+    return;
+  }
+  recordEvent(input.elapsedMs(), input.type(), input.encode());
+}
+
+void ContestManager::recordEvent(qint64 elapsedMs, const QString& type, const QString& payload) {
+  if (!record_) return;
+  EventLogTableData row;
+  row.runId = record_->runId;
+  row.elapsedMs = elapsedMs;
+  row.eventType = type;
+  row.payload = payload;
+  unstoredEvents_.append(row);
 }
 
 QList<EventLogTableData> ContestManager::takeUnstoredEvents() {
-  QList<EventLogTableData> rows;
-  if (!record_) return rows;
-  for (qsizetype i = record_->storedAnswerCount; i < recordedAnswers_.size(); ++i) {
-    const TrainingRunEvent& event = recordedAnswers_[i];
-    EventLogTableData row;
-    row.runId = record_->runId;
-    row.elapsedMs = event.elapsedMs();
-    row.eventType = event.type();
-    row.payload = event.encode();
-    rows.append(row);
-  }
-  record_->storedAnswerCount = recordedAnswers_.size();
-  return rows;
+  return std::exchange(unstoredEvents_, {});
 }
 
 void ContestManager::storePendingEvents() {

@@ -29,11 +29,13 @@ ContestOperationEventHandler::ContestOperationEventHandler(
       inputHandler_(inputHandler),
       stateMachine_(std::move(stateMachine)) {}
 
-QCoro::Task<void> ContestOperationEventHandler::handleOperationEvent(OperationEvent event) {
+QCoro::Task<void> ContestOperationEventHandler::handleOperationEvent(
+    OperationEvent event, std::function<void()> acting) {
   auto self = shared_from_this();
   QCoro::Task<void> playing = playAudioByOperationEvent(event);
   co_await std::move(playing);
   if (disposed_) co_return;
+  if (acting) acting();
   handleOperationEventBusiness(event);
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,7 +30,9 @@ class ContestOperationEventHandler
   // Plays the operator's transmission for the command (cutting off whatever plays), then acts on
   // the contact. A failure to build the audio ends the task with that error and the contact is
   // left as it was. Callers do not wait for it.
-  QCoro::Task<void> handleOperationEvent(OperationEvent event);
+  // `acting`, when given, is told the moment the command starts acting on the contact (after its
+  // audio is built), which is the moment that decides what it does.
+  QCoro::Task<void> handleOperationEvent(OperationEvent event, std::function<void()> acting = {});
   // The space bar: the operator moved on from RST, so it counts as filled.
   void handleInputAreaEvent(InputAreaEvent event);
   // Feeds the contact's state machine.

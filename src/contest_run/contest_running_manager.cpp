@@ -112,6 +112,7 @@ std::shared_ptr<ContestStateChangeHandler> ContestRunningManager::contestStateCh
     contestStateChangeHandler_ = std::make_shared<ContestStateChangeHandler>(
         config_.runId, timer_, config_.contestType, data_, stateMachine_,
         scoreManager(), answerGenerator(), config_.stop, config_.contactNotStored);
+    contestStateChangeHandler_->setTransitionGate(config_.transitionGate);
   }
   return contestStateChangeHandler_;
 }
@@ -165,24 +166,43 @@ void ContestRunningManager::setupKeyboardListener() {
   const std::weak_ptr<ContestRunningManager> weak = weak_from_this();
   QObject::connect(&keys, &KeyEventHandler::operationEventStream, &keys,
                    [weak](OperationEvent event) {
-                     auto self = weak.lock();
-                     if (!self || self->stopped_) return;
-                     fireAndForget(self->contestOperationEventHandler()->handleOperationEvent(event),
-                                   kWhere);
+                     if (auto self = weak.lock()) self->operate(event);
                    });
-  QObject::connect(&keys, &KeyEventHandler::inputAreaEventStream, &keys,
-                   [weak](InputAreaEvent event) {
-                     auto self = weak.lock();
-                     if (!self || self->stopped_) return;
-                     self->contestOperationEventHandler()->handleInputAreaEvent(event);
-                     self->inputHandler().onSwitchCallsignAndExchange();
-                   });
+  QObject::connect(&keys, &KeyEventHandler::inputAreaEventStream, &keys, [weak](InputAreaEvent) {
+    if (auto self = weak.lock()) self->switchFields();
+  });
   keys.install();
+}
+
+void ContestRunningManager::recordInput(qint64 pressedAtMs, const QString& key) {
+  if (config_.recordInput) {
+    config_.recordInput(OperatorInputEvent::key(pressedAtMs, key, transitionCount_));
+  }
+}
+
+void ContestRunningManager::operate(OperationEvent event) {
+  if (stopped_) return;
+  // Kept when the command acts, with the time of the key: both are needed to replay it.
+  const std::weak_ptr<ContestRunningManager> weak = weak_from_this();
+  const auto acting = [weak, event, pressedAt = timer_.sessionTimeMs()] {
+    if (auto self = weak.lock()) {
+      self->recordInput(pressedAt, QString::fromLatin1(operationEventName(event)));
+    }
+  };
+  fireAndForget(contestOperationEventHandler()->handleOperationEvent(event, acting), kWhere);
+}
+
+void ContestRunningManager::switchFields() {
+  if (stopped_) return;
+  recordInput(timer_.sessionTimeMs(), OperatorInputEvent::kSwitchFieldsKey.toString());
+  contestOperationEventHandler()->handleInputAreaEvent(InputAreaEvent::SwitchCallsignAndExchange);
+  inputHandler().onSwitchCallsignAndExchange();
 }
 
 void ContestRunningManager::onTransition(const SingleCallTransition& transition) {
   const SingleCallTransitionValid* valid = transition.asValid();
   if (!valid || stopped_) return;
+  ++transitionCount_;
   const std::shared_ptr<const SingleCallRunState>& to = valid->toState();
   fireAndForget(contestStateChangeHandler()->handleToState(to, valid->event()), kWhere);
 

@@ -10,7 +10,9 @@
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "db/table_rows.h"
+#include "contest_run/operation_event.h"
 #include "training/answer_source.h"
+#include "training/operator_input_event.h"
 #include "training/training_difficulty.h"
 #include "training/training_mode.h"
 
@@ -31,6 +33,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   using AnswerRecorder = std::function<void(const ContestAnswer&)>;
   using StopCallback = std::function<void(const QString& reason)>;
   using UnstoredContactCallback = std::function<void(const QsoTableData& row)>;
+  using InputRecorder = std::function<void(const OperatorInputEvent& input)>;
 
   struct Config {
     QString runId;
@@ -49,6 +52,12 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
     StopCallback stop;
     // Told of every contact the log could not store.
     UnstoredContactCallback contactNotStored;
+    // Told of every command the operator gives the session: at the session time of the key, with
+    // the number of state changes made when it acted.
+    InputRecorder recordInput;
+    // When the session's own transitions are made (ContestStateChangeHandler::TransitionGate);
+    // none for at once.
+    std::function<void(std::function<void()> make)> transitionGate;
   };
 
   // Builds and starts a session: the audio loader gets its random streams, the first station is
@@ -60,8 +69,12 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   ContestRunningManager(const ContestRunningManager&) = delete;
   ContestRunningManager& operator=(const ContestRunningManager&) = delete;
 
-  // The on-screen function keys go through this handler.
   std::shared_ptr<ContestOperationEventHandler> contestOperationEventHandler();
+  // A command of the operator (a key of the keyboard or on screen): recorded, then handled.
+  // Nothing happens once the session has stopped.
+  void operate(OperationEvent event);
+  // The space bar alone: recorded, then the entry area switches between Call and Exchange.
+  void switchFields();
   // The score display follows this manager.
   std::shared_ptr<ScoreManager> scoreManager();
 
@@ -69,6 +82,8 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   // loses its random streams; the keyboard no longer reaches it. Safe to call more than once.
   void stop();
   bool isStopped() const { return stopped_; }
+  // How many times the contact machine has changed state so far.
+  qint64 transitionCount() const { return transitionCount_; }
 
   // The machine of the session; null until the first station has been drawn.
   std::shared_ptr<SingleCallStateMachine> stateMachine() const { return stateMachine_; }
@@ -85,6 +100,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   void setupStateMachine();
   void setStateMachine(std::unique_ptr<SingleCallStateMachine> machine);
   void setupKeyboardListener();
+  void recordInput(qint64 pressedAtMs, const QString& key);
   void onTransition(const SingleCallTransition& transition);
   void disposeStateMachine();
 
@@ -92,6 +108,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   ContestTimer& timer_;
   Config config_;
   bool stopped_ = false;
+  qint64 transitionCount_ = 0;
 
   std::shared_ptr<SessionRandom> sessionRandom_;
   std::shared_ptr<ScoreManager> scoreManager_;

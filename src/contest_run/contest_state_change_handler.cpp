@@ -223,7 +223,17 @@ QCoro::Task<void> ContestStateChangeHandler::logQso(QString correctCall, QString
 
 void ContestStateChangeHandler::transition(std::shared_ptr<const SingleCallRunEvent> event) {
   if (disposed_) return;
-  stateMachine_->transition(event);
+  if (!gate_) {
+    stateMachine_->transition(event);
+    return;
+  }
+  // A later transition applies to the state it was asked in, or not at all.
+  const std::weak_ptr<ContestStateChangeHandler> weak = weak_from_this();
+  gate_([weak, event, asked = stateMachine_->currentState()] {
+    const auto self = weak.lock();
+    if (!self || self->disposed_ || self->stateMachine_->currentState() != asked) return;
+    self->stateMachine_->transition(event);
+  });
 }
 
 }  // namespace voxpile

@@ -26,6 +26,9 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
  public:
   using StopCallback = std::function<void(const QString& reason)>;
   using UnstoredContactCallback = std::function<void(const QsoTableData& row)>;
+  // Decides when a transition the session makes of itself (a retry, the station's answer, the
+  // next call) is made: it calls `make` now or later. None makes them at once.
+  using TransitionGate = std::function<void(std::function<void()> make)>;
 
   static constexpr qint64 kRetryMs = 10'000;
   static constexpr qint64 kReportVerdictDelayMs = 500;
@@ -47,6 +50,7 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
                                   std::shared_ptr<const SingleCallRunEvent> event);
   // The session has stopped: the retry is cancelled and nothing more is played, logged or sent.
   void dispose();
+  void setTransitionGate(TransitionGate gate) { gate_ = std::move(gate); }
 
  private:
   void setupRetryTimer(const SingleCallRunState& state);
@@ -58,6 +62,7 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
   QCoro::Task<void> logQso(QString correctCall, QString correctExchange, QString loggedCall,
                            QString loggedExchange);
   void transition(std::shared_ptr<const SingleCallRunEvent> event);
+  TransitionGate gate_;
 
   QString runId_;
   const ContestTimer& timer_;

@@ -17,13 +17,20 @@ void ContestTimer::start(qint64 minutes) {
   ticking_.cancel();
   elapsedSeconds_ = 0;
   lengthSeconds_ = minutes * 60;
+  startedAtMs_ = scheduler_.now();
+  stoppedAtMs_.reset();
   const quint64 generation = ++generation_;
   ticking_ = scheduler_.periodic(kTickMs, [this, generation] { tick(generation); });
 }
 
 void ContestTimer::stop() {
+  if (!stoppedAtMs_) stoppedAtMs_ = scheduler_.now() - startedAtMs_;
   ++generation_;
   ticking_.cancel();
+}
+
+qint64 ContestTimer::sessionTimeMs() const {
+  return stoppedAtMs_ ? *stoppedAtMs_ : scheduler_.now() - startedAtMs_;
 }
 
 void ContestTimer::tick(quint64 generation) {

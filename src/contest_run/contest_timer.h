@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 #include "common/scheduler.h"
 
@@ -30,6 +31,9 @@ class ContestTimer : public QObject {
   // The session clock: whole seconds since start, in milliseconds.
   qint64 elapsedMs() const { return elapsedSeconds_ * 1000; }
   qint64 elapsedSeconds() const { return elapsedSeconds_; }
+  // Milliseconds on the scheduler's clock since start; after stop() the time of the stop, and 0
+  // before the first start. Unlike elapsedMs() it is not rounded to the tick.
+  qint64 sessionTimeMs() const;
 
  signals:
   // Once a second while running, with the new elapsed time; delivered on a later turn of the
@@ -44,6 +48,8 @@ class ContestTimer : public QObject {
   TimerHandle ticking_;
   qint64 elapsedSeconds_ = 0;
   qint64 lengthSeconds_ = 0;
+  qint64 startedAtMs_ = 0;
+  std::optional<qint64> stoppedAtMs_ = 0;
   // Each start and stop moves it on, so a tick of an earlier run does nothing.
   quint64 generation_ = 0;
 };

@@ -70,4 +70,12 @@ const char* operationEventName(OperationEvent event) {
   return "unknown";
 }
 
+std::optional<OperationEvent> operationEventFromName(QStringView name) {
+  for (int i = 0; i <= static_cast<int>(OperationEvent::HisCallAndMyExchange); ++i) {
+    const auto event = static_cast<OperationEvent>(i);
+    if (name == QLatin1String(operationEventName(event))) return event;
+  }
+  return std::nullopt;
+}
+
 }  // namespace voxpile

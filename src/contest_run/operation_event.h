@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace voxpile {
 
@@ -49,6 +50,8 @@ constexpr OperationEvent operationEventFor(OperationAction action) {
 // For logs: "cq", "exch", "tu", "myCall", "hisCall", "b4", "agn", "nil", "submit", "cancel",
 // "hisCallAndMyExchange".
 const char* operationEventName(OperationEvent event);
+// The command of a name operationEventName gives; none for any other text.
+std::optional<OperationEvent> operationEventFromName(QStringView name);
 
 // The space bar alone: switch between the Call and Exchange fields.
 enum class InputAreaEvent { SwitchCallsignAndExchange };

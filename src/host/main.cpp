@@ -1,12 +1,14 @@
-// The voxpile executable: answers --version and --help on the console, or creates the
+// The voxpile executable: answers --version, --help and --verify on the console, or creates the
 // application and its main window and hands them to the application logic.
 #include <QCommandLineParser>
 #include <QFile>
 #include <QIcon>
 #include <QMainWindow>
+#include <QTextStream>
 #include <cstdio>
 
 #include "app/app_main.h"
+#include "app/verify_command.h"
 #include "app/guarded_application.h"
 #include "app/window_controller.h"
 #include "common/asset_store.h"
@@ -26,13 +28,29 @@ std::optional<int> answerOnConsole(int argc, char** argv) {
                                 QStringLiteral("Shows this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Shows the version and exits."));
+  const QCommandLineOption verify(
+      QStringLiteral("verify"),
+      QStringLiteral("Replays an exported session file and checks its contacts and score; exits "
+                     "with 0 when verified, 1 when they differ, 2 when the file cannot be read."),
+      QStringLiteral("file"));
   parser.addOption(help);
   parser.addOption(version);
+  parser.addOption(verify);
   // Unknown options (Qt's own, such as -platform) are left for the application object.
-  parser.parse(arguments);
+  if (!parser.parse(arguments) && arguments.contains(QStringLiteral("--verify"))) {
+    std::fprintf(stderr, "voxpile: %s\n", parser.errorText().toLocal8Bit().constData());
+    return 2;
+  }
   if (parser.isSet(version)) {
     std::printf("voxpile %s+%s\n", voxpile::build_info::kVersion, voxpile::build_info::kBuildNumber);
     return 0;
+  }
+  if (parser.isSet(verify)) {
+    // No window and no sound: the session runs on a virtual clock.
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return voxpile::verifySessionFile(parser.value(verify), out, err);
   }
   if (parser.isSet(help)) {
     QString text = parser.helpText();

@@ -33,6 +33,12 @@ QString encodeObject(const QList<std::pair<QString, QJsonValue>>& members) {
   return QString::fromUtf8(text);
 }
 
+QJsonObject toObject(const QList<std::pair<QString, QJsonValue>>& members) {
+  QJsonObject json;
+  for (const auto& [key, value] : members) json.insert(key, value);
+  return json;
+}
+
 QJsonObject parseObject(const QString& text, const char* what) {
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);

@@ -19,6 +19,9 @@ namespace voxpile::ordered_json {
 // A compact JSON object text with the members in the given order.
 QString encodeObject(const QList<std::pair<QString, QJsonValue>>& members);
 
+// The same members as a QJsonObject (which sorts its keys).
+QJsonObject toObject(const QList<std::pair<QString, QJsonValue>>& members);
+
 // Parses `text` as a JSON object; throws RecordDecodeError naming `what` otherwise.
 QJsonObject parseObject(const QString& text, const char* what);
 

@@ -10,6 +10,7 @@
 
 #include "training/log_export.h"
 #include "training/log_formats.h"
+#include "training/session_file.h"
 #include "training/training_run_review.h"
 
 namespace voxpile {
@@ -23,6 +24,13 @@ struct LogExportResult {
   Status status = Status::Cancelled;
   QString path;     // the file written, when saved
   QString message;  // what to tell the operator; empty when cancelled
+};
+
+// A session's file for verification read for export, or the outcome that ends the export before a
+// file is asked for.
+struct SessionFileRead {
+  std::optional<SessionFile> file;
+  LogExportResult outcome;
 };
 
 // A session's log read for export, or the outcome that ends the export before a file is asked for.
@@ -54,7 +62,21 @@ class SessionLogWriter {
   // earlier file at `path` as it was.
   QCoro::Task<LogExportResult> writeLog(SessionLog sessionLog, LogFormat format, QString path);
 
+  // Reads everything `review`'s session needs to be replayed from the database: the station's
+  // settings, the answers, the operator's inputs and the contacts. A session recorded before the
+  // inputs were kept, or cut short before it ended, cannot be replayed exactly: the outcome says
+  // so in words.
+  QCoro::Task<SessionFileRead> readSessionFile(TrainingRunReview review);
+  // Where to offer saving `file`: like a log, with the session file's extension.
+  QString suggestedPath(const SessionFile& file) const;
+  // Writes `file` to `path` on the worker pool, as writeLog does.
+  QCoro::Task<LogExportResult> writeSessionFile(SessionFile file, QString path);
+
  private:
+  // Writes `bytes` (what `name` says they are) and tells how it went.
+  QCoro::Task<LogExportResult> writeFile(QByteArray bytes, QString path, QString runId,
+                                         QString name, qint64 contacts);
+
   AppDatabase& database_;
   const DxccManager& dxcc_;
   const AppSettings& settings_;

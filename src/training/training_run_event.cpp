@@ -34,11 +34,7 @@ TrainingRunEvent TrainingRunEvent::fromAnswer(qint64 elapsedMs, const ContestAns
   return TrainingRunEvent(std::move(fields));
 }
 
-QJsonObject TrainingRunEvent::toJson() const {
-  QJsonObject json;
-  for (const auto& [key, value] : members(*this)) json.insert(key, value);
-  return json;
-}
+QJsonObject TrainingRunEvent::toJson() const { return ordered_json::toObject(members(*this)); }
 
 QString TrainingRunEvent::encode() const { return ordered_json::encodeObject(members(*this)); }
 

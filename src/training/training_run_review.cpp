@@ -84,11 +84,7 @@ TrainingRunReview TrainingRunReview::fromQsos(const QString& endReason,
   return TrainingRunReview(std::move(fields));
 }
 
-QJsonObject TrainingRunReview::toJson() const {
-  QJsonObject json;
-  for (const auto& [key, value] : members(*this)) json.insert(key, value);
-  return json;
-}
+QJsonObject TrainingRunReview::toJson() const { return ordered_json::toObject(members(*this)); }
 
 QString TrainingRunReview::encode() const { return ordered_json::encodeObject(members(*this)); }
 

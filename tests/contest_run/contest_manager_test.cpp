@@ -11,7 +11,9 @@
 #include "contest_run/session_fixture.h"
 #include "contest_type/contest_type.h"
 #include "support/log_capture.h"
+#include "training/operator_input_event.h"
 #include "training/session_history.h"
+#include "training/session_station_record.h"
 #include "training/session_summaries.h"
 
 namespace voxpile {
@@ -101,11 +103,17 @@ TEST_F(ContestManagerTest, StopByStopWritesTheReviewAndTheEventLog) {
   EXPECT_EQ(waitOrThrow(s.database().sessionSummaries()),
             QList<SessionSummaryTableData>{sessionSummaryOf(reviews[0])});
 
+  // The station's settings, the answer served, and the stop four seconds in.
   const QList<EventLogTableData> events = eventLog(runId);
-  ASSERT_EQ(events.size(), 1);
-  EXPECT_EQ(events[0].eventType, u"answer");
-  EXPECT_EQ(events[0].elapsedMs, 0);
-  EXPECT_TRUE(events[0].payload.startsWith(u"{\"elapsedMs\":0,\"type\":\"answer\",\"callsign\":"));
+  ASSERT_EQ(events.size(), 3);
+  EXPECT_EQ(events[0].eventType, u"station");
+  EXPECT_EQ(SessionStationRecord::decode(events[0].payload),
+            SessionStationRecord::fromSettings(s.settings, u"CQ-WPX"_s));
+  EXPECT_EQ(events[1].eventType, u"answer");
+  EXPECT_EQ(events[1].elapsedMs, 0);
+  EXPECT_TRUE(events[1].payload.startsWith(u"{\"elapsedMs\":0,\"type\":\"answer\",\"callsign\":"));
+  EXPECT_EQ(OperatorInputEvent::decode(events[2].payload),
+            OperatorInputEvent::stop(4'000, u"stopped"_s, 0));
   EXPECT_TRUE(manager.recordedAnswers().isEmpty());
 }
 
@@ -120,17 +128,18 @@ TEST_F(ContestManagerTest, TheRecordIsWrittenAsTheSessionRunsAndEndedOnceTheRevi
   EXPECT_EQ(unfinished()[0].questionSeed, manager.metadata()->questionSeed());
   EXPECT_EQ(unfinished()[0].startedAtUtc, manager.metadata()->startedAt().toMSecsSinceEpoch());
   EXPECT_TRUE(waitOrThrow(s.database().eventsOfRun(runId)).isEmpty());
-  // ...and within a second the answers served so far are there too: a kill now loses nothing.
+  // ...and within a second the station's settings and the answers served so far are there too: a
+  // kill now loses nothing.
   s.scheduler.advance(1'000);
-  EXPECT_EQ(eventLog(runId).size(), 1);
+  EXPECT_EQ(eventLog(runId).size(), 2);
   EXPECT_TRUE(manager.isContestRunning());
 
   manager.stopContest();
   ASSERT_TRUE(reviewed());
   EXPECT_THAT(recordsStored, ElementsAre(true));
   EXPECT_THAT(storageFailures, IsEmpty());
-  // Written once, not again at the stop.
-  EXPECT_EQ(waitOrThrow(s.database().eventsOfRun(runId)).size(), 1);
+  // Written once, not again at the stop, which comes after them.
+  EXPECT_EQ(waitOrThrow(s.database().eventsOfRun(runId)).size(), 3);
   const std::optional<RunTableData> run = waitOrThrow(s.database().runById(runId));
   ASSERT_TRUE(run.has_value());
   EXPECT_EQ(run->endReason, u"stopped"_s);
@@ -246,7 +255,7 @@ TEST_F(ContestManagerTest, ARecordedRunIsReplayedAndARunWithoutEventsFallsBackTo
   const QString recorded = manager.contestRunId();
   const QString first = manager.recordedAnswers().at(0).callsign();
   manager.stopContest();
-  ASSERT_EQ(eventLog(recorded).size(), 1);
+  ASSERT_EQ(eventLog(recorded).size(), 3);
 
   s.settings.setPendingReplayRunId(recorded);
   start();

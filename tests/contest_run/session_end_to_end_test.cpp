@@ -97,7 +97,7 @@ TEST_P(PerfectOperatorTest, WorksATenMinuteSessionWithEveryContactLoggedAndRight
 
   // Every answer served went into the event log, in order: the stations worked, then the one
   // calling when the clock ran out (and in search and pounce perhaps the next one drawn).
-  const QList<EventLogTableData> events = h.eventRows(h.runId());
+  const QList<EventLogTableData> events = h.answerRows(h.runId());
   ASSERT_GE(events.size(), contacts.size() + 1);
   ASSERT_LE(events.size(), contacts.size() + 2);
   for (qsizetype i = 0; i < contacts.size(); ++i) {
@@ -390,7 +390,7 @@ TEST(SessionEndToEnd, StopKeepsTheRecordAndLeavesNothingRunning) {
   ASSERT_FALSE(sessionHistory(h.settings()).isEmpty());
   EXPECT_EQ(sessionHistory(h.settings()).first(), h.reviews().first());
 
-  const QList<EventLogTableData> events = h.eventRows(runId);
+  const QList<EventLogTableData> events = h.answerRows(runId);
   ASSERT_EQ(events.size(), served.size());
   for (qsizetype i = 0; i < served.size(); ++i) {
     EXPECT_EQ(TrainingRunEvent::decode(events[i].payload).callsign(), served[i].callsign());
@@ -447,7 +447,7 @@ TEST(SessionEndToEnd, ARecordedReplayServesTheSameAnswersAndASeedReplayTheSameSe
     h.stop();
     h.advanceUntil([&] { return h.reviews().size() == 1; }, 5'000);
   }
-  ASSERT_EQ(h.eventRows(firstRun).size(), original.size());
+  ASSERT_EQ(h.answerRows(firstRun).size(), original.size());
 
   // Recorded replay: a different seed now, yet the recorded stations come back.
   h.settings().setLockQuestionSeed(false);

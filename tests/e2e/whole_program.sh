@@ -4,9 +4,10 @@
 # the keyboard: types the station callsign, chooses CQ WW, sets a 1-minute session, presses RUN
 # (Ctrl+R), works three stations (their calls and exchanges read from the "Answer served" lines the
 # program writes to its log; the last one logged with a wrong zone on purpose), presses STOP
-# (Ctrl+R), shows the mistakes, opens the past sessions, exports the session as Cabrillo and as
-# ADIF through the save dialog, replays the session from there, and closes the window as a window
-# manager would.
+# (Ctrl+R), exports the session for verification from the review and checks it with
+# `voxpile --verify` (then breaks the file and sees the check fail), shows the mistakes, opens the
+# past sessions, exports the session as Cabrillo and as ADIF through the save dialog, replays the
+# session from there, and closes the window as a window manager would.
 # Afterwards it checks the database rows, the review kept in the settings, the two exported files
 # and the log file. Every step leaves a screenshot for a person to look at.
 #
@@ -28,6 +29,7 @@ readonly DURATION_XY="1155 461"           # Options card: "Duration (min)", belo
 readonly MODE_XY="986 461"                # Options card: "Training mode", left of the duration
 readonly RUN_XY="756 670"                 # RUN / STOP, at the foot of the rate column
 readonly SHOW_MISTAKES_XY="500 432"       # the session review: "Show mistakes"
+readonly REVIEW_EXPORT_XY="467 488"       # the session review: "Export log", below on the left
 readonly COLUMN_MARGIN_XY="900 300"       # the settings column's left margin, clear of any control
 readonly PAST_SESSIONS_XY="1019 74"       # "Review past sessions", column scrolled to its end
                                           # and back up three steps (over the band conditions)
@@ -288,6 +290,55 @@ card_width() {
     awk -F'[,:() ]+' '/^[0-9]/ { if ($4 > 180) { if (first == "") first = $1; last = $1 } }
                       END { if (first == "") print 0; else print last - first + 1 }'
 }
+
+# --- The session for verification, from the review -------------------------------------------
+documents=$home/Documents
+exported() { compgen -G "$documents/*.$1" >/dev/null; }
+step "exporting the session for verification from the review"
+click_at "$REVIEW_EXPORT_XY"
+sleep 0.5
+shot export-menu-voxsession
+# Below Cabrillo and ADIF, past the separator.
+xdotool key Down Down Down Return
+session_chooser=""
+find_session_chooser() { session_chooser=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Export session for verification' 2>/dev/null | head -n1); [ -n "$session_chooser" ]; }
+wait_until 10 "the save dialog for the session" find_session_chooser
+sleep 0.5
+xdotool windowfocus --sync "$session_chooser" 2>/dev/null || true
+shot save-dialog-voxsession
+xdotool key Return
+wait_until 10 "the session file in $documents" exported voxsession
+sleep 0.5
+shot exported-voxsession
+session_file=$(compgen -G "$documents/*.voxsession" | head -n1)
+[ "$(jq -r '.format + " " + (.formatVersion | tostring)' "$session_file")" = "voxpile-session 1" ] ||
+  fail "$session_file is not a session file of format 1"
+[ "$(jq -r '.review.runId' "$session_file")" = "$run_id" ] || fail "$session_file holds another session"
+[ "$(jq '.contacts | length' "$session_file")" = "$CONTACTS" ] || fail "$session_file does not hold $CONTACTS contacts"
+
+step "verifying the exported session with $program --verify"
+verify_status=0
+"$program" --verify "$session_file" >"$work/verify.out" 2>&1 || verify_status=$?
+cp "$work/verify.out" "$shots/verify.txt"
+[ "$verify_status" = 0 ] || fail "--verify of the honest file ended with $verify_status: $(cat "$work/verify.out")"
+grep -qx verified "$work/verify.out" || fail "--verify did not say verified: $(cat "$work/verify.out")"
+step "  $(grep '^Replayed:' "$work/verify.out")"
+
+step "breaking the file: a higher score, and a file cut short"
+jq '.review.score += 10' "$session_file" >"$work/raised.voxsession"
+verify_status=0
+"$program" --verify "$work/raised.voxsession" >"$work/verify-raised.out" 2>&1 || verify_status=$?
+cp "$work/verify-raised.out" "$shots/verify-raised.txt"
+[ "$verify_status" = 1 ] || fail "--verify of the raised score ended with $verify_status: $(cat "$work/verify-raised.out")"
+grep -q 'the file was changed after export' "$work/verify-raised.out" ||
+  fail "--verify did not see the edit: $(cat "$work/verify-raised.out")"
+grep -q 'the file claims a score of' "$work/verify-raised.out" ||
+  fail "--verify did not name the score: $(cat "$work/verify-raised.out")"
+head -c 200 "$session_file" >"$work/cut.voxsession"
+verify_status=0
+"$program" --verify "$work/cut.voxsession" >"$work/verify-cut.out" 2>&1 || verify_status=$?
+[ "$verify_status" = 2 ] || fail "--verify of a file cut short ended with $verify_status: $(cat "$work/verify-cut.out")"
+
 width_before=$(card_width)
 # "Show mistakes" sits below the statistics, where "Every contact was right." would be.
 step "showing the mistakes"
@@ -322,8 +373,6 @@ open_past_sessions() {
 open_past_sessions
 shot past-sessions
 
-documents=$home/Documents
-exported() { compgen -G "$documents/*.$1" >/dev/null; }
 # export FORMAT_NAME MENU_DOWNS EXTENSION
 export_log() {
   local name=$1 downs=$2 extension=$3
@@ -595,7 +644,7 @@ step "checking the log file"
 for message in 'msg="Training started"' 'msg="Answer served"' 'msg="Session log exported"'; do
   grep -q -- "$message" "$log_file" || fail "the log has no $message line"
 done
-[ "$(grep -c 'msg="Session log exported"' "$log_file")" = 2 ] || fail "the log does not show both exports"
+[ "$(grep -c 'msg="Session log exported"' "$log_file")" = 3 ] || fail "the log does not show all three exports"
 if grep -E '^[^ ]+ (ERROR|FATAL) ' "$log_file" >"$work/errors.txt"; then
   fail "the log has error lines: $(head -n 3 "$work/errors.txt")"
 fi

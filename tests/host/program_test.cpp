@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "db/sqlite.h"
+#include "support/exported_session.h"
 
 namespace {
 
@@ -185,6 +186,45 @@ TEST_F(ProgramTest, ASecondSignalWhileTheExitRunsEndsTheProgramAtOnceBySignal) {
   ASSERT_TRUE(waitForEnd(15000));
   EXPECT_EQ(process_.exitStatus(), QProcess::CrashExit);
   EXPECT_EQ(process_.exitCode(), SIGINT);
+}
+
+// The executable's --verify on a file exported from a session worked through the engine here: no
+// window (the platform is one that does not exist), the outcome on the console, the exit status.
+TEST_F(ProgramTest, VerifyChecksAnExportedSessionFileWithoutAWindow) {
+  const voxpile::WorkedSession worked = voxpile::workAndExport(
+      {.durationMinutes = 5}, {voxpile::ScriptedOperator::Mistake::WrongCallCharacter}, 3);
+  const QString path = home_.filePath(u"worked.voxsession"_s);
+  const auto verify = [&](const QByteArray& bytes) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    start({u"--verify"_s, path}, {{u"QT_QPA_PLATFORM"_s, u"no-such-platform"_s}});
+    EXPECT_TRUE(waitForEnd());
+    return std::pair{process_.exitCode(), QString::fromUtf8(process_.readAllStandardOutput() +
+                                                            process_.readAllStandardError())};
+  };
+
+  const auto [honestStatus, honestText] = verify(worked.bytes);
+  EXPECT_EQ(honestStatus, 0) << honestText.toStdString();
+  EXPECT_THAT(honestText.toStdString(), HasSubstr("\nverified\n"));
+  EXPECT_THAT(honestText.toStdString(),
+              HasSubstr(u"score %1"_s.arg(worked.file.review.score()).toStdString()));
+
+  QByteArray edited = worked.bytes;
+  const QByteArray call = worked.file.contacts[0].callsign.toUtf8();
+  edited.replace("\"call\": \"" + call + "\"",
+                 "\"call\": \"" + worked.file.contacts[0].callsignCorrect.toUtf8() + "\"");
+  ASSERT_NE(edited, worked.bytes);
+  const auto [editedStatus, editedText] = verify(edited);
+  EXPECT_EQ(editedStatus, 1) << editedText.toStdString();
+  EXPECT_THAT(editedText.toStdString(), HasSubstr("the file was changed after export"));
+
+  const auto [unreadableStatus, unreadableText] = verify(worked.bytes.left(100));
+  EXPECT_EQ(unreadableStatus, 2) << unreadableText.toStdString();
+  EXPECT_THAT(unreadableText.toStdString(), HasSubstr("cut short"));
+  // Nothing of the program's windowed start: no log file was begun.
+  EXPECT_TRUE(logText().isEmpty());
 }
 
 }  // namespace

@@ -15,33 +15,19 @@
 
 namespace voxpile {
 
-namespace {
-
-constexpr int kPoolWaitMs = 20'000;
-
-}  // namespace
-
 SessionHarness::SessionHarness(Options options) : options_(std::move(options)) {
   if (!dir_.isValid()) throw std::runtime_error("no temporary directory for the session");
-  scheduler_.setSettle([this] { settle(); });
-  database_ = std::make_unique<AppDatabase>(
-      [path = dir_.filePath(QStringLiteral("voxpile_database.sqlite"))]()
-          -> QCoro::Task<DatabaseBootstrap> {
-        co_return DatabaseBootstrap{std::nullopt, path, 0, std::nullopt, std::nullopt};
-      });
-  store_ = std::make_unique<SettingsStore>(dir_.filePath(QStringLiteral("settings.json")),
-                                           scheduler_);
-  waitOrThrow(store_->load());
-  settings_ = std::make_unique<AppSettings>(*store_);
-  dxcc_ = std::make_unique<DxccManager>(*database_);
-  waitOrThrow(dxcc_->loadDxcc());
-  if (options_.callsignPool) {
-    callsigns_.callsigns() = *options_.callsignPool;
-  } else {
-    waitOrThrow(callsigns_.loadCallsigns());
-  }
+  session_ = std::make_unique<VirtualSession>(VirtualSession::Options{
+      .folder = dir_.path(),
+      .callsignPool = options_.callsignPool,
+      .outputRate = options_.outputRate,
+      .makeEngine = [this](std::unique_ptr<AudioDevice> device, Scheduler& scheduler) {
+        auto engine = std::make_shared<ListeningMixerEngine>(std::move(device), scheduler);
+        engine_ = engine.get();
+        return engine;
+      }});
 
-  AppSettings& s = *settings_;
+  AppSettings& s = settings();
   s.setContestId(options_.contestId);
   s.setContestModeId(options_.modeId);
   s.setDifficultyId(options_.difficultyId);
@@ -57,19 +43,9 @@ SessionHarness::SessionHarness(Options options) : options_(std::move(options)) {
     s.setLockAudioSeed(true);
   }
 
-  auto device = std::make_unique<ScheduledAudioDevice>(
-      scheduler_, ScheduledAudioDevice::Options{.sampleRate = options_.outputRate});
-  device_ = device.get();
-  engine_ = std::make_shared<ListeningMixerEngine>(std::move(device), scheduler_);
-  engine_->initialize();
-  player_ = std::make_unique<AudioPlayer>(engine_, scheduler_);
-
-  data_ = std::make_unique<ContestDataManager>(loader_, *player_, *settings_, *database_,
-                                               callsigns_, *dxcc_, input_, scheduler_);
-  manager_ = std::make_unique<ContestManager>(*data_);
-  QObject::connect(manager_.get(), &ContestManager::reviewStream,
+  QObject::connect(&manager(), &ContestManager::reviewStream,
                    [this](const TrainingRunReview& review) { reviews_.append(review); });
-  QObject::connect(manager_.get(), &ContestManager::contestRunIdStream,
+  QObject::connect(&manager(), &ContestManager::contestRunIdStream,
                    [this](const QString& runId) { runIds_.append(runId); });
   setUnhandledErrorHandler([this](std::exception_ptr error, const QString& where) {
     unhandledErrors_.append(where + QStringLiteral(": ") + describeException(error).text);
@@ -81,15 +57,8 @@ SessionHarness::SessionHarness(Options options) : options_(std::move(options)) {
 
 SessionHarness::~SessionHarness() {
   setUnhandledErrorHandler(nullptr);
-  if (manager_ && manager_->isContestRunning()) manager_->stopContest();
-  // Storage started by the stop finishes before the services go.
-  settle();
-  manager_.reset();
-  settle();
-  player_.reset();
-  engine_->shutdown();
-  settle();
-  scheduler_.setSettle(nullptr);
+  // The session's last storage runs while the entry area still listens.
+  session_.reset();
 }
 
 void SessionHarness::buildEntryArea() {
@@ -108,13 +77,13 @@ void SessionHarness::buildEntryArea() {
   // The entry area upper-cases what is typed and hands every edit to the session's copy.
   QObject::connect(callField_, &QLineEdit::textEdited, [this](const QString& text) {
     if (text != text.toUpper()) callField_->setText(text.toUpper());
-    input_.setHisCall(text.toUpper());
+    input().setHisCall(text.toUpper());
   });
   QObject::connect(exchangeField_, &QLineEdit::textEdited, [this](const QString& text) {
     if (text != text.toUpper()) exchangeField_->setText(text.toUpper());
-    input_.setExchange(text.toUpper());
+    input().setExchange(text.toUpper());
   });
-  input_.inputControlStream().listen([this](const int& code) { onInputControl(code); });
+  input().inputControlStream().listen([this](const int& code) { onInputControl(code); });
   window_.show();
   QApplication::setActiveWindow(&window_);
   callField_->setFocus(Qt::OtherFocusReason);
@@ -140,56 +109,29 @@ void SessionHarness::onInputControl(int code) {
   }
 }
 
-void SessionHarness::settle() {
-  for (int round = 0; round < 10'000; ++round) {
-    if (!QThreadPool::globalInstance()->waitForDone(kPoolWaitMs)) {
-      throw std::runtime_error("work on the worker pool did not finish");
-    }
-    database_->waitForWorkerIdle();
-    // A worker posts its result before it counts as done: once a drain delivers nothing and no
-    // worker runs, nothing is on its way.
-    const int delivered = ManualScheduler::drainEvents();
-    if (delivered == 0 && QThreadPool::globalInstance()->activeThreadCount() == 0 &&
-        !database_->isWorkerBusy()) {
-      return;
-    }
-  }
-  throw std::runtime_error("the event loop never came to rest");
-}
-
-void SessionHarness::advance(qint64 ms) { scheduler_.advance(ms); }
-
-bool SessionHarness::advanceUntil(const std::function<bool()>& done, qint64 limitMs,
-                                  qint64 stepMs) {
-  const qint64 until = scheduler_.now() + limitMs;
-  while (!done()) {
-    if (scheduler_.now() >= until) return false;
-    scheduler_.advance(std::min(stepMs, until - scheduler_.now()));
-  }
-  return true;
-}
-
-void SessionHarness::start() {
-  QCoro::Task<void> starting = manager_->startContest();
-  waitOrThrow(std::move(starting));
-  settle();
-}
-
 std::shared_ptr<const SingleCallRunState> SessionHarness::state() const {
-  const std::shared_ptr<ContestRunningManager> running = manager_->contestRunningManager();
+  const std::shared_ptr<ContestRunningManager> running = session_->manager().contestRunningManager();
   if (!running || !running->stateMachine()) return nullptr;
   return running->stateMachine()->currentState();
 }
 
 QList<QsoTableData> SessionHarness::qsos() {
-  const QList<QsoTableData> rows = waitOrThrow(database_->qsosOfRun(runId()));
+  const QList<QsoTableData> rows = waitOrThrow(database().qsosOfRun(runId()));
   settle();
   return rows;
 }
 
 QList<EventLogTableData> SessionHarness::eventRows(const QString& runId) {
-  const QList<EventLogTableData> rows = waitOrThrow(database_->eventsOfRun(runId));
+  const QList<EventLogTableData> rows = waitOrThrow(database().eventsOfRun(runId));
   settle();
+  return rows;
+}
+
+QList<EventLogTableData> SessionHarness::answerRows(const QString& runId) {
+  QList<EventLogTableData> rows = eventRows(runId);
+  rows.removeIf([](const EventLogTableData& row) {
+    return row.eventType != TrainingRunEvent::kAnswerType;
+  });
   return rows;
 }
 
@@ -212,13 +154,13 @@ QByteArray SessionHarness::operatorClip(const QStringList& pieces) {
                      ? VoicePiece::phrase(kOperatorVoice.toString(), piece)
                      : VoicePiece::spelled(kOperatorVoice.toString(), piece));
   }
-  QByteArray clip = waitOrThrow(loadVoiceClip(loader_, std::move(voice), PhonicType::Standard));
+  QByteArray clip = waitOrThrow(loadVoiceClip(audioLoader(), std::move(voice), PhonicType::Standard));
   settle();
   return clip;
 }
 
 bool SessionHarness::waitHeard(qsizetype heardCount, qint64 limitMs) {
-  return advanceUntil([&] { return heard().size() > heardCount && player_->isIdle(); }, limitMs);
+  return advanceUntil([&] { return heard().size() > heardCount && player().isIdle(); }, limitMs);
 }
 
 }  // namespace voxpile

@@ -1,20 +1,16 @@
 // A whole training session on the real engine in virtual time, for end-to-end tests and benchmarks.
 //
-// Everything is real except the clock and the sound card: a SQLite file in a temporary folder, a
-// settings file, the built-in DXCC table, the committed voice assets and callsign pool, the audio
-// loader, player and mixer, and the session owner with everything it builds. The mixer plays into a
-// ScheduledAudioDevice, so clips take their real length in virtual time and the player turns idle
-// when they have been heard. Keys are synthetic key events sent to the window, passing the
-// application's event filters as a person's keys would; the window holds an entry area (Call, RST,
-// Exchange) that copies every edit into ContestInputHandler and obeys its input-control codes.
+// Everything is real except the clock and the sound card: the services of a VirtualSession in a
+// temporary folder, with an engine that notes every clip. Keys are synthetic key events sent to the
+// window, passing the application's event filters as a person's keys would; the window holds an
+// entry area (Call, RST, Exchange) that copies every edit into ContestInputHandler and obeys its
+// input-control codes.
 //
 //   SessionHarness h({.modeId = "run", .durationMinutes = 10});
 //   h.start();
 //   h.keys().type("K1ABC"); h.keys().tap(Qt::Key_Return);
 //   h.advanceUntil([&] { return ...; }, 20'000);
 //
-// Work that runs on other threads (asset reads, clip joining, the database) is waited for after
-// every timer, so each result lands at the same virtual moment in every run.
 #pragma once
 
 #include <QByteArray>
@@ -38,6 +34,7 @@
 #include "contest_run/contest_input_handler.h"
 #include "contest_run/contest_manager.h"
 #include "contest_run/state_machine/single_call/single_call_run_state.h"
+#include "contest_run/virtual_session.h"
 #include "db/app_database.h"
 #include "db/table_rows.h"
 #include "dxcc/dxcc_manager.h"
@@ -113,44 +110,44 @@ class SessionHarness {
   SessionHarness& operator=(const SessionHarness&) = delete;
 
   // --- services ---
-  ManualScheduler& scheduler() { return scheduler_; }
-  AppSettings& settings() { return *settings_; }
-  AppDatabase& database() { return *database_; }
-  ContestInputHandler& input() { return input_; }
-  AudioPlayer& player() { return *player_; }
-  AudioLoader& audioLoader() { return loader_; }
-  CallsignLoader& callsigns() { return callsigns_; }
+  VirtualSession& session() { return *session_; }
+  ManualScheduler& scheduler() { return session_->scheduler(); }
+  AppSettings& settings() { return session_->settings(); }
+  AppDatabase& database() { return session_->database(); }
+  ContestInputHandler& input() { return session_->input(); }
+  AudioPlayer& player() { return session_->player(); }
+  AudioLoader& audioLoader() { return session_->audioLoader(); }
+  CallsignLoader& callsigns() { return session_->callsigns(); }
   ListeningMixerEngine& engine() { return *engine_; }
-  ScheduledAudioDevice& device() { return *device_; }
-  ContestManager& manager() { return *manager_; }
-  const ContestDataManager& data() const { return *data_; }
+  ScheduledAudioDevice& device() { return session_->device(); }
+  ContestManager& manager() { return session_->manager(); }
+  const ContestDataManager& data() const { return session_->data(); }
   LogCapture& log() { return log_; }
   // The settings file as the program keeps it on disk.
-  QString settingsFilePath() const { return dir_.filePath(QStringLiteral("settings.json")); }
+  QString settingsFilePath() const { return session_->settingsFilePath(); }
 
   // --- time ---
-  // Moves virtual time on by `ms`, letting work on other threads come back after every timer.
-  void advance(qint64 ms);
-  // Advances in steps of `stepMs` until `done` holds; false when `limitMs` of virtual time passed
-  // first.
-  bool advanceUntil(const std::function<bool()>& done, qint64 limitMs, qint64 stepMs = 20);
-  // Delivers what the event loop and the worker threads have for it, until nothing is left.
-  void settle();
+  void advance(qint64 ms) { session_->advance(ms); }
+  bool advanceUntil(const std::function<bool()>& done, qint64 limitMs, qint64 stepMs = 20) {
+    return session_->advanceUntil(done, limitMs, stepMs);
+  }
+  void settle() { session_->settle(); }
 
   // --- the session ---
-  // Presses RUN: starts a session (waiting for the start to finish) and lets the first turn pass.
-  void start();
+  void start() { session_->start(); }
   // Presses STOP.
-  void stop() { manager_->stopContest(); }
-  bool isRunning() const { return manager_->isContestRunning(); }
-  QString runId() const { return manager_->contestRunId(); }
+  void stop() { manager().stopContest(); }
+  bool isRunning() const { return session_->manager().isContestRunning(); }
+  QString runId() const { return session_->manager().contestRunId(); }
   // The state of the running session's contact machine; null without a session.
   std::shared_ptr<const SingleCallRunState> state() const;
   // The answers served so far in this session.
-  const QList<TrainingRunEvent>& answers() const { return manager_->recordedAnswers(); }
+  const QList<TrainingRunEvent>& answers() const { return session_->manager().recordedAnswers(); }
   // The rows of qso_table of the current (or last) run, in id order.
   QList<QsoTableData> qsos();
   QList<EventLogTableData> eventRows(const QString& runId);
+  // The rows of the answers served alone (the event log also keeps the operator's inputs).
+  QList<EventLogTableData> answerRows(const QString& runId);
   // Every review published, in order.
   const QList<TrainingRunReview>& reviews() const { return reviews_; }
   // Run ids published at each start.
@@ -184,19 +181,8 @@ class SessionHarness {
   Options options_;
   LogCapture log_;
   QTemporaryDir dir_;
-  ManualScheduler scheduler_;
-  std::unique_ptr<AppDatabase> database_;
-  std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<AppSettings> settings_;
-  std::unique_ptr<DxccManager> dxcc_;
-  CallsignLoader callsigns_;
-  AudioLoader loader_;
-  ContestInputHandler input_;
-  ScheduledAudioDevice* device_ = nullptr;
-  std::shared_ptr<ListeningMixerEngine> engine_;
-  std::unique_ptr<AudioPlayer> player_;
-  std::unique_ptr<ContestDataManager> data_;
-  std::unique_ptr<ContestManager> manager_;
+  ListeningMixerEngine* engine_ = nullptr;
+  std::unique_ptr<VirtualSession> session_;
 
   QWidget window_;
   QLineEdit* callField_ = nullptr;

@@ -92,11 +92,12 @@ void PastSessionRow::buildExport(QHBoxLayout& row) {
   export_->setObjectName(u"rowExport"_s);
   export_->setIconSize(QSize(18, 18));
   export_->setFixedSize(36, 36);
-  export_->setToolTip(u"Export this session's log"_s);
+  export_->setToolTip(u"Export this session's log, or the session for verification"_s);
   export_->setAccessibleName(u"Export log of "_s + review_.metadata().contestName());
   export_->setCursor(Qt::ArrowCursor);
-  exportMenu_ =
-      addExportMenu(*export_, [this](const LogFormat& format) { emit exportRequested(format); });
+  exportMenu_ = addExportMenu(
+      *export_, [this](const LogFormat& format) { emit exportRequested(format); },
+      [this] { emit sessionExportRequested(); });
   row.addWidget(export_);
 }
 
@@ -221,6 +222,9 @@ PastSessionRow* PastSessionsDialog::addRow(const TrainingRunReview& review, QVBo
   list.addWidget(row);
   connect(row, &PastSessionRow::exportRequested, this, [this, row](const LogFormat& format) {
     if (exporter_) exporter_->startExport(row->review(), format, this);
+  });
+  connect(row, &PastSessionRow::sessionExportRequested, this, [this, row] {
+    if (exporter_) exporter_->startSessionExport(row->review(), this);
   });
   return row;
 }

@@ -42,6 +42,7 @@ class PastSessionRow : public QFrame {
  signals:
   void activated();
   void exportRequested(const voxpile::LogFormat& format);
+  void sessionExportRequested();
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -41,19 +41,47 @@ QCoro::Task<LogExportResult> SessionLogExporter::exportLog(TrainingRunReview rev
 
 void SessionLogExporter::startExport(const TrainingRunReview& review, const LogFormat& format,
                                      QWidget* anchor) {
+  finishInBackground(exportLog(review, format, anchor), anchor);
+}
+
+QCoro::Task<LogExportResult> SessionLogExporter::exportSession(TrainingRunReview review,
+                                                               QPointer<QWidget> dialogParent) {
+  const std::weak_ptr<bool> alive = alive_;
+  QCoro::Task<SessionFileRead> reading = writer_.readSessionFile(std::move(review));
+  SessionFileRead read = co_await std::move(reading);
+  if (alive.expired()) co_return LogExportResult{};
+  if (!read.file) co_return read.outcome;
+
+  const SaveFileDialog saveFileDialog = saveFileDialog_;
+  QCoro::Task<std::optional<QString>> asking =
+      saveFileDialog({dialogParent, u"Export session for verification"_s,
+                      writer_.suggestedPath(*read.file), u"Voxpile session (*.voxsession)"_s});
+  const std::optional<QString> path = co_await std::move(asking);
+  if (alive.expired() || !path || path->isEmpty()) co_return LogExportResult{};
+
+  QCoro::Task<LogExportResult> writing = writer_.writeSessionFile(std::move(*read.file), *path);
+  LogExportResult result = co_await std::move(writing);
+  co_return result;
+}
+
+void SessionLogExporter::startSessionExport(const TrainingRunReview& review, QWidget* anchor) {
+  finishInBackground(exportSession(review, anchor), anchor);
+}
+
+void SessionLogExporter::finishInBackground(QCoro::Task<LogExportResult> exporting,
+                                            QWidget* anchor) {
   const QPointer<QWidget> guardedAnchor(anchor);
   fireAndForget(
-      [](SessionLogExporter* self, std::weak_ptr<bool> alive, TrainingRunReview review,
-         LogFormat format, QPointer<QWidget> anchor) -> QCoro::Task<void> {
-        QCoro::Task<LogExportResult> exporting = self->exportLog(std::move(review), format, anchor);
-        const LogExportResult result = co_await std::move(exporting);
+      [](SessionLogExporter* self, std::weak_ptr<bool> alive, QCoro::Task<LogExportResult> task,
+         QPointer<QWidget> anchor) -> QCoro::Task<void> {
+        const LogExportResult result = co_await std::move(task);
         if (alive.expired()) co_return;
         if (!result.message.isEmpty() && anchor) {
           SnackBar::show(*anchor, result.message, self->scheduler_,
                          result.status == LogExportResult::Status::Saved ? 6000 : 8000);
         }
         emit self->exportFinished(result);
-      }(this, alive_, review, format, guardedAnchor),
+      }(this, alive_, std::move(exporting), guardedAnchor),
       u"session log export"_s);
 }
 

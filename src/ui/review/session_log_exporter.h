@@ -39,10 +39,21 @@ class SessionLogExporter : public QObject {
   // and emitted as exportFinished.
   void startExport(const TrainingRunReview& review, const LogFormat& format, QWidget* anchor);
 
+  // Exports `review`'s session for verification (everything needed to replay it, and what it
+  // claimed) to a file the operator picks. A session that cannot be replayed exactly asks for no
+  // file and says why.
+  QCoro::Task<LogExportResult> exportSession(TrainingRunReview review,
+                                             QPointer<QWidget> dialogParent);
+  // The same, started without waiting, shown and emitted as startExport does.
+  void startSessionExport(const TrainingRunReview& review, QWidget* anchor);
+
  signals:
   void exportFinished(const voxpile::LogExportResult& result);
 
  private:
+  // Runs `exporting`, then shows its outcome in `anchor`'s window and emits exportFinished.
+  void finishInBackground(QCoro::Task<LogExportResult> exporting, QWidget* anchor);
+
   SessionLogWriter writer_;
   Scheduler& scheduler_;
   SaveFileDialog saveFileDialog_;

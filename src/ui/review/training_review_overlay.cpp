@@ -247,6 +247,9 @@ void TrainingReviewOverlay::buildActions(QVBoxLayout& column) {
   exportMenu_ = addExportMenu(*export_, [this](const LogFormat& format) {
     const std::optional<TrainingRunReview>& review = cubit_.state().review;
     if (exporter_ && review) exporter_->startExport(*review, format, this);
+  }, [this] {
+    const std::optional<TrainingRunReview>& review = cubit_.state().review;
+    if (exporter_ && review) exporter_->startSessionExport(*review, this);
   });
   export_->setVisible(exporter_ != nullptr);
   actions->addWidget(export_);

@@ -1,9 +1,7 @@
 #include "ui/training/qso_operation_area_cubit.h"
 
-#include "common/fire_and_forget.h"
 #include "contest_run/contest_input_handler.h"
 #include "contest_run/contest_manager.h"
-#include "contest_run/contest_operation_event_handler.h"
 #include "contest_run/contest_running_manager.h"
 
 namespace voxpile {
@@ -23,11 +21,8 @@ void QsoOperationAreaCubit::attachOperationContestRunning() {
 }
 
 void QsoOperationAreaCubit::onContestRunning(bool running) {
-  handler_.reset();
-  if (!running) return;
-  if (const auto session = manager_.contestRunningManager()) {
-    handler_ = session->contestOperationEventHandler();
-  }
+  session_.reset();
+  if (running) session_ = manager_.contestRunningManager();
 }
 
 void QsoOperationAreaCubit::attachInputControl(std::function<void(int code)> callback) {
@@ -41,8 +36,7 @@ void QsoOperationAreaCubit::onCallInput(const QString& text) { input_.setHisCall
 void QsoOperationAreaCubit::onExchangeInput(const QString& text) { input_.setExchange(text); }
 
 void QsoOperationAreaCubit::handleOperationEvent(OperationEvent event) {
-  if (!handler_) return;
-  fireAndForget(handler_->handleOperationEvent(event), QStringLiteral("ui.functionKeys"));
+  if (session_) session_->operate(event);
 }
 
 void QsoOperationAreaCubit::dispose() {
@@ -50,7 +44,7 @@ void QsoOperationAreaCubit::dispose() {
   disposed_ = true;
   disconnect(runningSubscription_);
   if (inputControlAttached_) input_.inputControlStream().cancel();
-  handler_.reset();
+  session_.reset();
 }
 
 }  // namespace voxpile

@@ -15,7 +15,7 @@ namespace voxpile {
 
 class ContestInputHandler;
 class ContestManager;
-class ContestOperationEventHandler;
+class ContestRunningManager;
 
 // Publishes no state: the entry area is drawn once.
 class QsoOperationAreaCubit : public QObject {
@@ -26,8 +26,7 @@ class QsoOperationAreaCubit : public QObject {
                         QObject* parent = nullptr);
   ~QsoOperationAreaCubit() override;
 
-  // Follows the session owner's running flag: while a session runs, function keys go to its
-  // operation event handler. Called once, at creation.
+  // Follows the session owner's running flag: while a session runs, function keys go to it. Called once, at creation.
   void attachOperationContestRunning();
   // Passes every input-control code to `callback`. Only the first call attaches (the holder's
   // stream has one listener); later calls do nothing.
@@ -36,7 +35,7 @@ class QsoOperationAreaCubit : public QObject {
   void onExchangeInput(const QString& text);
   // Sends the command to the running session; does nothing while no session runs.
   void handleOperationEvent(OperationEvent event);
-  // Drops both subscriptions and the handler; safe to call more than once.
+  // Drops both subscriptions and the session; safe to call more than once.
   void dispose();
 
 
@@ -48,7 +47,7 @@ class QsoOperationAreaCubit : public QObject {
   bool inputControlAttached_ = false;
   bool disposed_ = false;
   QMetaObject::Connection runningSubscription_;
-  std::shared_ptr<ContestOperationEventHandler> handler_;
+  std::shared_ptr<ContestRunningManager> session_;
 };
 
 }  // namespace voxpile

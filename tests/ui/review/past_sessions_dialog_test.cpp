@@ -10,6 +10,9 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "training/operator_input_event.h"
+#include "training/session_file.h"
+#include "training/session_station_record.h"
 #include "ui/review/review_fixture.h"
 
 namespace voxpile {
@@ -159,6 +162,84 @@ TEST_F(PastSessionsDialogTest, EachRowExportsItsOwnSessionsLog) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->window(), &window);
   EXPECT_TRUE(bar->text().startsWith(u"ADIF log saved to "_s));
+}
+
+// The event log of a session as it is kept: of an older version (no inputs), of a session cut
+// short (inputs, no stop) or of one that ended.
+enum class Kept { Older, CutShort, Ended };
+void storeEventLog(ReviewFixture& f, const QString& runId, Kept kept) {
+  const bool withInputs = kept != Kept::Older;
+  QList<EventLogTableData> rows;
+  const auto add = [&](qint64 ms, const QString& type, const QString& payload) {
+    rows.append({.runId = runId, .elapsedMs = ms, .eventType = type, .payload = payload});
+  };
+  if (withInputs) {
+    SessionStationRecord station;
+    station.stationCallsign = u"W1AW"_s;
+    station.durationMinutes = 15;
+    add(0, SessionStationRecord::kType.toString(), station.encode());
+  }
+  const TrainingRunEvent answer({.elapsedMs = 1000, .callsign = u"K2XX"_s, .exchange = u"015"_s,
+                                 .pileupCallsigns = {u"K2XX"_s}, .modeId = u"run"_s});
+  add(1000, answer.type(), answer.encode());
+  if (withInputs) {
+    for (const OperatorInputEvent& input :
+         {OperatorInputEvent::entry(4000, u"call"_s, u"K2XX"_s),
+          OperatorInputEvent::key(4100, u"submit"_s, 0), OperatorInputEvent::stop(30000, u"stopped"_s, 3)}) {
+      if (kept == Kept::CutShort && input.kind() == OperatorInputEvent::Kind::Stop) continue;
+      add(input.elapsedMs(), input.type(), input.encode());
+    }
+  }
+  waitOrThrow(f.s.database().insertEvents(rows));
+}
+
+TEST_F(PastSessionsDialogTest, ExportsASessionForVerificationOrSaysWhyOneCannotBe) {
+  f.log(u"cut"_s, 30, u"K2XX"_s, u"K2XX"_s, u"015"_s, u"015"_s);
+  f.log(u"older"_s, 30, u"K2XX"_s, u"K2XX"_s, u"015"_s, u"015"_s);
+  f.log(u"newer"_s, 30, u"K2XX"_s, u"K2XX"_s, u"015"_s, u"014"_s);
+  storeEventLog(f, u"cut"_s, Kept::CutShort);
+  storeEventLog(f, u"older"_s, Kept::Older);
+  storeEventLog(f, u"newer"_s, Kept::Ended);
+  saveSessionReview(f.s.settings, ReviewFixture::review(u"cut"_s, 1, 1, 0, u"interrupted"_s));
+  saveSessionReview(f.s.settings, ReviewFixture::review(u"older"_s, 1, 1));
+  saveSessionReview(f.s.settings, ReviewFixture::review(u"newer"_s, 1, 0));
+  const auto dialog = open();
+  ASSERT_EQ(dialog->rows().size(), 3);
+
+  f.answer = f.pathIn(u"newer.voxsession"_s);
+  dialog->rows()[0]->exportMenu()->actions().last()->trigger();
+  ASSERT_TRUE(f.settle([&] { return f.results.size() == 1; }));
+  ASSERT_EQ(f.results[0].status, LogExportResult::Status::Saved) << f.results[0].message.toStdString();
+  ASSERT_EQ(f.asked.size(), 1);
+  EXPECT_EQ(f.asked[0].caption, u"Export session for verification"_s);
+  EXPECT_TRUE(f.asked[0].suggestedPath.endsWith(u"/W1AW-CQ-WPX-SSB-20240501-1200.voxsession"_s))
+      << f.asked[0].suggestedPath.toStdString();
+  QFile written(*f.answer);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const SessionFile::Read read = SessionFile::decode(written.readAll());
+  EXPECT_TRUE(read.digestMatches);
+  EXPECT_EQ(read.file.review.metadata().runId(), u"newer"_s);
+  ASSERT_EQ(read.file.contacts.size(), 1);
+  EXPECT_EQ(read.file.contacts[0].exchangeCorrect, u"014"_s);
+  EXPECT_EQ(read.file.answers.size(), 1);
+  EXPECT_EQ(read.file.inputs.size(), 3);
+  EXPECT_TRUE(SnackBar::current(*dialog)->text().startsWith(u"Session saved to "_s));
+
+  // A session of an older version kept no inputs: no file is asked for, and the words say why.
+  dialog->rows()[1]->exportMenu()->actions().last()->trigger();
+  ASSERT_TRUE(f.settle([&] { return f.results.size() == 2; }));
+  EXPECT_EQ(f.results[1].status, LogExportResult::Status::NothingToExport);
+  EXPECT_THAT(f.results[1].message.toStdString(),
+              ::testing::HasSubstr("recorded before Voxpile kept the operator's keys"));
+  EXPECT_EQ(f.asked.size(), 1);
+  EXPECT_EQ(SnackBar::current(*dialog)->text(), f.results[1].message);
+
+  // Nor can a session cut short: where it would have gone on is not known.
+  dialog->rows()[2]->exportMenu()->actions().last()->trigger();
+  ASSERT_TRUE(f.settle([&] { return f.results.size() == 3; }));
+  EXPECT_EQ(f.results[2].status, LogExportResult::Status::NothingToExport);
+  EXPECT_THAT(f.results[2].message.toStdString(), ::testing::HasSubstr("was cut short"));
+  EXPECT_EQ(f.asked.size(), 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "contest_run/contest_manager.h"
 #include "contest_run/session_fixture.h"
 #include "training/session_history.h"
+#include "ui/review/export_menu.h"
 #include "ui/review/session_log_exporter.h"
 #include "ui/widgets/snack_bar.h"
 #include "ui/widgets/theme.h"
@@ -105,6 +106,9 @@ class ReviewFixture {
   static QStringList exportMenuLabels() {
     QStringList labels;
     for (const LogFormat& format : logFormats()) labels.append(format.menuLabel.toString());
+    // Below a separator, the whole session for verification.
+    labels.append(QString());
+    labels.append(kExportSessionLabel.toString());
     return labels;
   }
 

@@ -1,0 +1,40 @@
+#include "support/exported_session.h"
+
+#include <stdexcept>
+
+#include "support/wait.h"
+#include "training/session_log_writer.h"
+
+namespace voxpile {
+
+WorkedSession workAndExport(SessionHarness::Options options,
+                            const QList<ScriptedOperator::Mistake>& mistakes, int contacts) {
+  SessionHarness h(std::move(options));
+  ScriptedOperator op(h);
+  h.start();
+  WorkedSession worked;
+  if (contacts == 0) {
+    worked.contacts = op.workUntilStopped(mistakes);
+  } else {
+    if (!op.awaitStation()) throw std::runtime_error("no station called");
+    for (int i = 0; i < contacts; ++i) {
+      const auto mistake = i < mistakes.size() ? mistakes[i] : ScriptedOperator::Mistake::None;
+      const std::optional<ScriptedOperator::Contact> contact = op.workContact(mistake);
+      if (!contact) throw std::runtime_error("the session ended before the contacts were worked");
+      worked.contacts.append(*contact);
+    }
+  }
+  if (h.isRunning()) h.stop();
+  if (!h.advanceUntil([&] { return !h.reviews().isEmpty(); }, 10'000)) {
+    throw std::runtime_error("the session was never reviewed");
+  }
+  SessionLogWriter writer(h.database(), h.session().dxcc(), h.settings());
+  const SessionFileRead read = waitOrThrow(writer.readSessionFile(h.reviews().last()));
+  h.settle();
+  if (!read.file) throw std::runtime_error(read.outcome.message.toStdString());
+  worked.bytes = read.file->encode();
+  worked.file = *read.file;
+  return worked;
+}
+
+}  // namespace voxpile

@@ -1,0 +1,26 @@
+// A session worked in a SessionHarness by the scripted operator, stopped, and exported for
+// verification as the review's "Export session" writes it.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include "support/scripted_operator.h"
+#include "support/session_harness.h"
+#include "training/session_file.h"
+
+namespace voxpile {
+
+struct WorkedSession {
+  QByteArray bytes;  // the exported file
+  SessionFile file;  // the same, as read back
+  QList<ScriptedOperator::Contact> contacts;
+};
+
+// Works `contacts` contacts (the first ones with `mistakes`, in order), or until the session ends
+// when `contacts` is 0, presses STOP if it still runs, and exports the session. Throws when the
+// session or its export fails.
+WorkedSession workAndExport(SessionHarness::Options options,
+                            const QList<ScriptedOperator::Mistake>& mistakes, int contacts);
+
+}  // namespace voxpile
