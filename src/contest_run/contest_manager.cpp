@@ -69,7 +69,9 @@ QCoro::Task<void> ContestManager::startContest() {
   runId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
   const QString runId = runId_;
   data_.contestInputHandler().clear();
-  recordedAnswers_.clear();
+  recordedEvents_.clear();
+  answerCount_ = 0;
+  loggedRecordings_.clear();
   record_.reset();
 
   AppSettings& settings = data_.appSettings();
@@ -124,7 +126,11 @@ QCoro::Task<void> ContestManager::startContest() {
 
     record_ = std::make_shared<SessionRecord>();
     record_->runId = runId;
-    startRunningSession(generation, plan, std::move(replay));
+    // A replayed session sends the recordings it sent then, whatever was recorded since.
+    std::shared_ptr<KeyerRecordings> recordings =
+        replay ? KeyerRecordings::fromEvents(events)
+               : KeyerRecordings::live(VoiceKeyerStore::standard(), settings.stationCallsign());
+    startRunningSession(generation, plan, std::move(replay), std::move(recordings));
     fireAndForget(storeRecordPart(record_, data_.appDatabase().insertRun(plan.metadata.toRunRow()),
                                   QStringLiteral("failed to store the session's record")),
                   QStringLiteral("contest.run"));
@@ -140,7 +146,8 @@ QCoro::Task<void> ContestManager::startContest() {
 }
 
 void ContestManager::startRunningSession(quint64 generation, const ContestStartPlan& plan,
-                                         std::unique_ptr<AnswerSource> replaySource) {
+                                         std::unique_ptr<AnswerSource> replaySource,
+                                         std::shared_ptr<KeyerRecordings> recordings) {
   ContestRunningManager::Config config;
   config.runId = runId_;
   config.contestType = plan.contestType;
@@ -152,6 +159,10 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
   const QPointer<ContestManager> self(this);
   config.recordAnswer = [self, generation](const ContestAnswer& answer) {
     if (self && self->generation_ == generation) self->recordAnswer(answer);
+  };
+  config.keyerRecordings = std::move(recordings);
+  config.keyerSent = [self, generation](KeyerMessage message, const QByteArray& recording) {
+    if (self && self->generation_ == generation) self->recordKeyerMessage(message, recording);
   };
   config.stop = [self, generation](const QString& reason) {
     if (self && self->generation_ == generation) self->stopContest(reason);
@@ -182,7 +193,7 @@ void ContestManager::stopContest(const QString& reason) {
   log().info(u"Training stopped", kCategory,
              {{QStringLiteral("runId"), metadata_ ? metadata_->runId() : runId_},
               {QStringLiteral("elapsedMs"), timer.elapsedMs()},
-              {QStringLiteral("answerCount"), recordedAnswers_.size()},
+              {QStringLiteral("answerCount"), answerCount_},
               {QStringLiteral("reason"), reason}});
   timer.stop();
   if (running_) running_->stop();
@@ -195,7 +206,9 @@ void ContestManager::stopContest(const QString& reason) {
     fireAndForget(finishSession(record_, takeUnstoredEvents(), *metadata_, contestType_, reason),
                   QStringLiteral("contest.review"));
   }
-  recordedAnswers_.clear();
+  recordedEvents_.clear();
+  answerCount_ = 0;
+  loggedRecordings_.clear();
   record_.reset();
 }
 

@@ -7,6 +7,7 @@
 #include "common/fire_and_forget.h"
 #include "contest_run/contest_manager.h"
 #include "contest_run/contest_timer.h"
+#include "audio/keyer_clip.h"
 #include "contest_type/score_helpers.h"
 #include "contest_type/contest_type.h"
 #include "db/app_database.h"
@@ -44,20 +45,43 @@ void ContestManager::recordAnswer(const ContestAnswer& answer) {
   const qint64 elapsedMs = contestTimer().elapsedMs();
   log().info(u"Answer served", kAnswerCategory,
              {{QStringLiteral("runId"), runId_},
-              {QStringLiteral("questionIndex"), recordedAnswers_.size() + 1},
+              {QStringLiteral("questionIndex"), answerCount_ + 1},
               {QStringLiteral("answerSource"), answerSourceLabel_},
               {QStringLiteral("elapsedMs"), elapsedMs},
               {QStringLiteral("call"), answer.call()},
               {QStringLiteral("exchange"), answer.exchange()},
               {QStringLiteral("pileupCallsigns"), answer.pileupCallsigns()}});
-  recordedAnswers_.append(TrainingRunEvent::fromAnswer(elapsedMs, answer));
+  recordedEvents_.append(TrainingRunEvent::fromAnswer(elapsedMs, answer));
+  ++answerCount_;
+}
+
+QList<TrainingRunEvent> ContestManager::recordedAnswers() const {
+  QList<TrainingRunEvent> answers;
+  for (const TrainingRunEvent& event : recordedEvents_) {
+    if (event.type() == TrainingRunEvent::kAnswerType) answers.append(event);
+  }
+  return answers;
+}
+
+void ContestManager::recordKeyerMessage(KeyerMessage message, const QByteArray& recording) {
+  const auto logged = loggedRecordings_.constFind(message);
+  if (logged != loggedRecordings_.constEnd() && *logged == recording) return;
+  loggedRecordings_.insert(message, recording);
+  const qint64 elapsedMs = contestTimer().elapsedMs();
+  log().info(u"Message sent from the operator's recording", kCategory,
+             {{QStringLiteral("runId"), runId_},
+              {QStringLiteral("message"), keyerMessageId(message)},
+              {QStringLiteral("elapsedMs"), elapsedMs},
+              {QStringLiteral("recordingMs"), pcmDurationMs(recording)}});
+  recordedEvents_.append(
+      TrainingRunEvent::fromKeyerMessage(elapsedMs, keyerMessageId(message), recording));
 }
 
 QList<EventLogTableData> ContestManager::takeUnstoredEvents() {
   QList<EventLogTableData> rows;
   if (!record_) return rows;
-  for (qsizetype i = record_->storedAnswerCount; i < recordedAnswers_.size(); ++i) {
-    const TrainingRunEvent& event = recordedAnswers_[i];
+  for (qsizetype i = record_->storedEventCount; i < recordedEvents_.size(); ++i) {
+    const TrainingRunEvent& event = recordedEvents_[i];
     EventLogTableData row;
     row.runId = record_->runId;
     row.elapsedMs = event.elapsedMs();
@@ -65,7 +89,7 @@ QList<EventLogTableData> ContestManager::takeUnstoredEvents() {
     row.payload = event.encode();
     rows.append(row);
   }
-  record_->storedAnswerCount = recordedAnswers_.size();
+  record_->storedEventCount = recordedEvents_.size();
   return rows;
 }
 

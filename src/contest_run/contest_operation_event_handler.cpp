@@ -1,6 +1,7 @@
 #include "contest_run/contest_operation_event_handler.h"
 
 #include "audio/audio_player.h"
+#include "common/byte_join.h"
 #include "common/fire_and_forget.h"
 #include "contest_run/audio_not_playing.h"
 #include "contest_run/contest_input_handler.h"
@@ -22,12 +23,15 @@ const QString kMyVoice = kOperatorVoice.toString();
 
 ContestOperationEventHandler::ContestOperationEventHandler(
     const ContestDataManager& data, QString runId, std::shared_ptr<const ContestType> contestType,
-    ContestInputHandler& inputHandler, std::shared_ptr<SingleCallStateMachine> stateMachine)
+    ContestInputHandler& inputHandler, std::shared_ptr<SingleCallStateMachine> stateMachine,
+    std::shared_ptr<KeyerRecordings> recordings, KeyerSentCallback keyerSent)
     : data_(data),
       runId_(std::move(runId)),
       contestType_(std::move(contestType)),
       inputHandler_(inputHandler),
-      stateMachine_(std::move(stateMachine)) {}
+      stateMachine_(std::move(stateMachine)),
+      recordings_(std::move(recordings)),
+      keyerSent_(std::move(keyerSent)) {}
 
 QCoro::Task<void> ContestOperationEventHandler::handleOperationEvent(OperationEvent event) {
   auto self = shared_from_this();
@@ -53,26 +57,72 @@ QCoro::Task<QString> ContestOperationEventHandler::myExchange() {
   co_return contestType_->buildMyExchange(logged + 1);
 }
 
-QCoro::Task<QByteArray> ContestOperationEventHandler::obtainMyCqAudioData() {
-  return operatorClip({VoicePiece::phrase(kMyVoice, QStringLiteral("CQ.wav")),
-                       VoicePiece::spelled(kMyVoice, stationCallsign())});
-}
-
 QCoro::Task<QByteArray> ContestOperationEventHandler::obtainMySentExchangeAudioData() {
   auto self = shared_from_this();
   QCoro::Task<QString> building = myExchange();
   const QString exchange = co_await std::move(building);
-  QCoro::Task<QByteArray> loading = operatorClip({VoicePiece::spelled(kMyVoice, exchange)});
+  QCoro::Task<QByteArray> loading =
+      operatorClip(generatedMessagePieces(KeyerMessage::Exchange, {}, exchange));
   co_return co_await std::move(loading);
 }
 
 QCoro::Task<QByteArray> ContestOperationEventHandler::obtainHisCallAndMyExchange(QString call) {
   auto self = shared_from_this();
+  QCoro::Task<std::optional<QByteArray>> finding = recordedMessage(KeyerMessage::Exchange);
+  const std::optional<QByteArray> recording = co_await std::move(finding);
+  if (recording) {
+    // His call is spelled first, so the spelling's random choices follow the spoken order.
+    QCoro::Task<QByteArray> spelling = operatorClip({VoicePiece::spelled(kMyVoice, call)});
+    QByteArray hisCall = co_await std::move(spelling);
+    QCoro::Task<QByteArray> exchanging = recordedExchange(*recording);
+    QByteArray mine = co_await std::move(exchanging);
+    QCoro::Task<QByteArray> joining = concatUint8List({std::move(hisCall), std::move(mine)});
+    co_return co_await std::move(joining);
+  }
   QCoro::Task<QString> building = myExchange();
   const QString exchange = co_await std::move(building);
   QCoro::Task<QByteArray> loading =
       operatorClip({VoicePiece::spelled(kMyVoice, std::move(call)), VoicePiece::spelled(kMyVoice, exchange)});
   co_return co_await std::move(loading);
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::messageAudio(KeyerMessage message) {
+  auto self = shared_from_this();
+  QCoro::Task<std::optional<QByteArray>> finding = recordedMessage(message);
+  std::optional<QByteArray> recording = co_await std::move(finding);
+  if (!recording) {
+    QCoro::Task<QByteArray> generating = generatedMessage(message);
+    co_return co_await std::move(generating);
+  }
+  if (message != KeyerMessage::Exchange) co_return std::move(*recording);
+  QCoro::Task<QByteArray> exchanging = recordedExchange(std::move(*recording));
+  co_return co_await std::move(exchanging);
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::generatedMessage(KeyerMessage message) {
+  if (message == KeyerMessage::Exchange) return obtainMySentExchangeAudioData();
+  return operatorClip(generatedMessagePieces(message, stationCallsign(), {}));
+}
+
+QCoro::Task<std::optional<QByteArray>> ContestOperationEventHandler::recordedMessage(
+    KeyerMessage message) {
+  if (!recordings_) co_return std::nullopt;
+  auto self = shared_from_this();
+  QCoro::Task<std::optional<QByteArray>> finding = recordings_->recording(message);
+  std::optional<QByteArray> recording = co_await std::move(finding);
+  if (recording && !disposed_ && keyerSent_) keyerSent_(message, *recording);
+  co_return recording;
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::recordedExchange(QByteArray recording) {
+  if (!exchangeHasSerialNumber(*contestType_)) co_return recording;
+  auto self = shared_from_this();
+  QCoro::Task<QString> building = myExchange();
+  const QString serial = co_await std::move(building);
+  QCoro::Task<QByteArray> spelling = operatorClip({VoicePiece::spelled(kMyVoice, serial)});
+  QByteArray digits = co_await std::move(spelling);
+  QCoro::Task<QByteArray> joining = concatUint8List({std::move(recording), std::move(digits)});
+  co_return co_await std::move(joining);
 }
 
 QCoro::Task<void> ContestOperationEventHandler::playAudioByOperationEvent(OperationEvent event) {
@@ -86,35 +136,26 @@ QCoro::Task<void> ContestOperationEventHandler::playAudioByOperationEvent(Operat
 
 std::optional<QCoro::Task<QByteArray>> ContestOperationEventHandler::operatorAudioFor(
     OperationEvent event) {
-  const auto phrase = [this](const char* fileName) {
-    return operatorClip({VoicePiece::phrase(kMyVoice, QString::fromLatin1(fileName))});
-  };
   switch (event) {
-    case OperationEvent::Cq:
-      return obtainMyCqAudioData();
-    case OperationEvent::Exch:
-      return obtainMySentExchangeAudioData();
-    case OperationEvent::Tu:
-      return phrase("TU_QRZ.wav");
-    case OperationEvent::MyCall:
-      return operatorClip({VoicePiece::spelled(kMyVoice, stationCallsign())});
     case OperationEvent::HisCall:
       if (hisCall().isEmpty()) return std::nullopt;
       return operatorClip({VoicePiece::spelled(kMyVoice, hisCall())});
-    case OperationEvent::B4:
-      return phrase("BEFORE.wav");
-    case OperationEvent::Agn:
-      return phrase("AGN.wav");
-    case OperationEvent::Nil:
-      return phrase("NO_COPY.wav");
     case OperationEvent::HisCallAndMyExchange:
       if (hisCall().isEmpty()) return std::nullopt;
       return obtainHisCallAndMyExchange(hisCall());
     case OperationEvent::Submit:
     case OperationEvent::Cancel:
+      return std::nullopt;
+    case OperationEvent::Cq:
+    case OperationEvent::Exch:
+    case OperationEvent::Tu:
+    case OperationEvent::MyCall:
+    case OperationEvent::B4:
+    case OperationEvent::Agn:
+    case OperationEvent::Nil:
       break;
   }
-  return std::nullopt;
+  return messageAudio(*keyerMessageFor(event));
 }
 
 void ContestOperationEventHandler::handleOperationEventBusiness(OperationEvent event) {

@@ -110,7 +110,8 @@ ContestRunningManager::contestOperationEventHandler() {
   if (!contestOperationEventHandler_) {
     if (!stateMachine_) throw std::logic_error("ContestRunningManager: no state machine yet");
     contestOperationEventHandler_ = std::make_shared<ContestOperationEventHandler>(
-        data_, config_.runId, config_.contestType, inputHandler(), stateMachine_);
+        data_, config_.runId, config_.contestType, inputHandler(), stateMachine_,
+        config_.keyerRecordings, config_.keyerSent);
   }
   return contestOperationEventHandler_;
 }

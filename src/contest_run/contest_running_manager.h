@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "contest_run/contest_data_manager.h"
+#include "contest_run/keyer_recordings.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "db/table_rows.h"
 #include "training/answer_source.h"
@@ -30,6 +31,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   using AnswerRecorder = std::function<void(const ContestAnswer&)>;
   using StopCallback = std::function<void(const QString& reason)>;
   using UnstoredContactCallback = std::function<void(const QsoTableData& row)>;
+  using KeyerSentCallback = std::function<void(KeyerMessage, const QByteArray& recording)>;
 
   struct Config {
     QString runId;
@@ -45,6 +47,10 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
     StopCallback stop;
     // Told of every contact the log could not store.
     UnstoredContactCallback contactNotStored;
+    // The operator's recorded messages; none to send every message generated.
+    std::shared_ptr<KeyerRecordings> keyerRecordings;
+    // Told of every message sent from a recording.
+    KeyerSentCallback keyerSent;
   };
 
   // Builds and starts a session: the audio loader gets its random streams, the first station is

@@ -5,6 +5,7 @@
 
 #include "training/contest_answer.h"
 #include "training/ordered_json.h"
+#include "training/record_decode_error.h"
 
 namespace voxpile {
 namespace {
@@ -12,6 +13,16 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 QList<std::pair<QString, QJsonValue>> members(const TrainingRunEvent& event) {
+  if (event.type() == TrainingRunEvent::kKeyerType) {
+    return {
+        {u"elapsedMs"_s, event.elapsedMs()},
+        {u"type"_s, event.type()},
+        {u"message"_s, event.keyerMessage()},
+        {u"recording"_s, event.recording().isEmpty()
+                             ? QString()
+                             : QString::fromLatin1(qCompress(event.recording()).toBase64())},
+    };
+  }
   return {
       {u"elapsedMs"_s, event.elapsedMs()},
       {u"type"_s, event.type()},
@@ -34,6 +45,14 @@ TrainingRunEvent TrainingRunEvent::fromAnswer(qint64 elapsedMs, const ContestAns
   return TrainingRunEvent(std::move(fields));
 }
 
+TrainingRunEvent TrainingRunEvent::fromKeyerMessage(qint64 elapsedMs, QString messageId,
+                                                    QByteArray pcm) {
+  Fields fields;
+  fields.elapsedMs = elapsedMs;
+  fields.type = kKeyerType.toString();
+  return TrainingRunEvent(std::move(fields), std::move(messageId), std::move(pcm));
+}
+
 QJsonObject TrainingRunEvent::toJson() const {
   QJsonObject json;
   for (const auto& [key, value] : members(*this)) json.insert(key, value);
@@ -51,7 +70,18 @@ TrainingRunEvent TrainingRunEvent::fromJson(const QJsonObject& json) {
   fields.exchange = readText(json, u"exchange"_s).value_or(QString());
   fields.pileupCallsigns = readTexts(json, u"pileupCallsigns"_s).value_or(QStringList());
   fields.modeId = readText(json, u"modeId"_s).value_or(QString());
-  return TrainingRunEvent(std::move(fields));
+  QString message = readText(json, u"message"_s).value_or(QString());
+  QByteArray pcm;
+  if (const std::optional<QString> recording = readText(json, u"recording"_s)) {
+    const auto decoded = QByteArray::fromBase64Encoding(recording->toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) throw RecordDecodeError("training event: recording is not base64");
+    if (!decoded.decoded.isEmpty()) pcm = qUncompress(decoded.decoded);
+    if (pcm.isEmpty() && !decoded.decoded.isEmpty()) {
+      throw RecordDecodeError("training event: recording is not a compressed clip");
+    }
+  }
+  return TrainingRunEvent(std::move(fields), std::move(message), std::move(pcm));
 }
 
 TrainingRunEvent TrainingRunEvent::decode(const QString& text) {

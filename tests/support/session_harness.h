@@ -147,7 +147,8 @@ class SessionHarness {
   // The state of the running session's contact machine; null without a session.
   std::shared_ptr<const SingleCallRunState> state() const;
   // The answers served so far in this session.
-  const QList<TrainingRunEvent>& answers() const { return manager_->recordedAnswers(); }
+  QList<TrainingRunEvent> answers() const { return manager_->recordedAnswers(); }
+  const QList<TrainingRunEvent>& events() const { return manager_->recordedEvents(); }
   // The rows of qso_table of the current (or last) run, in id order.
   QList<QsoTableData> qsos();
   QList<EventLogTableData> eventRows(const QString& runId);
