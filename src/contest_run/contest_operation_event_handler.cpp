@@ -1,7 +1,6 @@
 #include "contest_run/contest_operation_event_handler.h"
 
 #include "audio/audio_player.h"
-#include "common/byte_join.h"
 #include "common/fire_and_forget.h"
 #include "contest_run/audio_not_playing.h"
 #include "contest_run/contest_input_handler.h"
@@ -57,72 +56,46 @@ QCoro::Task<QString> ContestOperationEventHandler::myExchange() {
   co_return contestType_->buildMyExchange(logged + 1);
 }
 
-QCoro::Task<QByteArray> ContestOperationEventHandler::obtainMySentExchangeAudioData() {
-  auto self = shared_from_this();
-  QCoro::Task<QString> building = myExchange();
-  const QString exchange = co_await std::move(building);
-  QCoro::Task<QByteArray> loading =
-      operatorClip(generatedMessagePieces(KeyerMessage::Exchange, {}, exchange));
-  co_return co_await std::move(loading);
-}
-
 QCoro::Task<QByteArray> ContestOperationEventHandler::obtainHisCallAndMyExchange(QString call) {
   auto self = shared_from_this();
-  QCoro::Task<std::optional<QByteArray>> finding = recordedMessage(KeyerMessage::Exchange);
-  const std::optional<QByteArray> recording = co_await std::move(finding);
-  if (recording) {
-    // His call is spelled first, so the spelling's random choices follow the spoken order.
-    QCoro::Task<QByteArray> spelling = operatorClip({VoicePiece::spelled(kMyVoice, call)});
-    QByteArray hisCall = co_await std::move(spelling);
-    QCoro::Task<QByteArray> exchanging = recordedExchange(*recording);
-    QByteArray mine = co_await std::move(exchanging);
-    QCoro::Task<QByteArray> joining = concatUint8List({std::move(hisCall), std::move(mine)});
-    co_return co_await std::move(joining);
-  }
   QCoro::Task<QString> building = myExchange();
   const QString exchange = co_await std::move(building);
   QCoro::Task<QByteArray> loading =
-      operatorClip({VoicePiece::spelled(kMyVoice, std::move(call)), VoicePiece::spelled(kMyVoice, exchange)});
+      transmission({{std::nullopt, {VoicePiece::spelled(kMyVoice, std::move(call))}, {}},
+                    myExchangePart(exchange)});
   co_return co_await std::move(loading);
 }
 
 QCoro::Task<QByteArray> ContestOperationEventHandler::messageAudio(KeyerMessage message) {
-  auto self = shared_from_this();
-  QCoro::Task<std::optional<QByteArray>> finding = recordedMessage(message);
-  std::optional<QByteArray> recording = co_await std::move(finding);
-  if (!recording) {
-    QCoro::Task<QByteArray> generating = generatedMessage(message);
-    co_return co_await std::move(generating);
+  if (message != KeyerMessage::Exchange) {
+    return transmission({{message, generatedMessagePieces(message, stationCallsign(), {}), {}}});
   }
-  if (message != KeyerMessage::Exchange) co_return std::move(*recording);
-  QCoro::Task<QByteArray> exchanging = recordedExchange(std::move(*recording));
-  co_return co_await std::move(exchanging);
+  return myExchangeAudio();
 }
 
-QCoro::Task<QByteArray> ContestOperationEventHandler::generatedMessage(KeyerMessage message) {
-  if (message == KeyerMessage::Exchange) return obtainMySentExchangeAudioData();
-  return operatorClip(generatedMessagePieces(message, stationCallsign(), {}));
-}
-
-QCoro::Task<std::optional<QByteArray>> ContestOperationEventHandler::recordedMessage(
-    KeyerMessage message) {
-  if (!recordings_) co_return std::nullopt;
-  auto self = shared_from_this();
-  QCoro::Task<std::optional<QByteArray>> finding = recordings_->recording(message);
-  std::optional<QByteArray> recording = co_await std::move(finding);
-  if (recording && !disposed_ && keyerSent_) keyerSent_(message, *recording);
-  co_return recording;
-}
-
-QCoro::Task<QByteArray> ContestOperationEventHandler::recordedExchange(QByteArray recording) {
-  if (!exchangeHasSerialNumber(*contestType_)) co_return recording;
+QCoro::Task<QByteArray> ContestOperationEventHandler::myExchangeAudio() {
   auto self = shared_from_this();
   QCoro::Task<QString> building = myExchange();
-  const QString serial = co_await std::move(building);
-  QCoro::Task<QByteArray> spelling = operatorClip({VoicePiece::spelled(kMyVoice, serial)});
-  QByteArray digits = co_await std::move(spelling);
-  QCoro::Task<QByteArray> joining = concatUint8List({std::move(recording), std::move(digits)});
-  co_return co_await std::move(joining);
+  const QString exchange = co_await std::move(building);
+  QCoro::Task<QByteArray> loading = transmission({myExchangePart(exchange)});
+  co_return co_await std::move(loading);
+}
+
+TransmissionPart ContestOperationEventHandler::myExchangePart(const QString& exchange) const {
+  return exchangePart(generatedMessagePieces(KeyerMessage::Exchange, {}, exchange), exchange,
+                      exchangeHasSerialNumber(*contestType_));
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::transmission(QList<TransmissionPart> parts) {
+  const std::weak_ptr<ContestOperationEventHandler> weak = weak_from_this();
+  return loadTransmission(data_.audioLoader(), spellingAlphabet(data_.appSettings()), recordings_,
+                          [weak](KeyerMessage message, const QByteArray& recording) {
+                            const auto self = weak.lock();
+                            if (self && !self->disposed_ && self->keyerSent_) {
+                              self->keyerSent_(message, recording);
+                            }
+                          },
+                          std::move(parts));
 }
 
 QCoro::Task<void> ContestOperationEventHandler::playAudioByOperationEvent(OperationEvent event) {

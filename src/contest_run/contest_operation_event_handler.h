@@ -23,9 +23,6 @@ class ContestType;
 class ContestOperationEventHandler
     : public std::enable_shared_from_this<ContestOperationEventHandler> {
  public:
-  // Told of every message sent from one of the operator's recordings, with the recording.
-  using KeyerSentCallback = std::function<void(KeyerMessage, const QByteArray& recording)>;
-
   // A message with a recording in `recordings` is sent from it; without `recordings` every
   // message is generated.
   ContestOperationEventHandler(const ContestDataManager& data, QString runId,
@@ -52,18 +49,15 @@ class ContestOperationEventHandler
   void dispose() { disposed_ = true; }
 
  private:
-  // The operator's exchange for the next contact, spelled.
-  QCoro::Task<QByteArray> obtainMySentExchangeAudioData();
-  // `call` and the operator's exchange for the next contact, spelled.
+  // `call` and the operator's exchange for the next contact.
   QCoro::Task<QByteArray> obtainHisCallAndMyExchange(QString call);
-  // A fixed message: the operator's recording when there is one (the exchange's serial number
-  // spelled after it), else the generated clip.
+  // A fixed message: the operator's recording when there is one, else the generated clip.
   QCoro::Task<QByteArray> messageAudio(KeyerMessage message);
-  QCoro::Task<QByteArray> generatedMessage(KeyerMessage message);
-  // The recording of `message`, reported as sent; none to generate it.
-  QCoro::Task<std::optional<QByteArray>> recordedMessage(KeyerMessage message);
-  // The recorded exchange, then the serial number spelled when the exchange has one.
-  QCoro::Task<QByteArray> recordedExchange(QByteArray recording);
+  // The operator's exchange for the next contact.
+  QCoro::Task<QByteArray> myExchangeAudio();
+  TransmissionPart myExchangePart(const QString& exchange) const;
+  // The parts in the operator's voice, recorded messages reported as sent.
+  QCoro::Task<QByteArray> transmission(QList<TransmissionPart> parts);
   QCoro::Task<void> playAudioByOperationEvent(OperationEvent event);
   // The operator's transmission for a command, or none when the command says nothing.
   std::optional<QCoro::Task<QByteArray>> operatorAudioFor(OperationEvent event);

@@ -101,6 +101,7 @@ std::shared_ptr<ContestStateChangeHandler> ContestRunningManager::contestStateCh
     contestStateChangeHandler_ = std::make_shared<ContestStateChangeHandler>(
         config_.runId, timer_, config_.contestType, data_, stateMachine_,
         scoreManager(), answerGenerator(), config_.stop, config_.contactNotStored);
+    contestStateChangeHandler_->setKeyerRecordings(config_.keyerRecordings, config_.keyerSent);
   }
   return contestStateChangeHandler_;
 }

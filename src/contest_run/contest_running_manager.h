@@ -31,7 +31,6 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   using AnswerRecorder = std::function<void(const ContestAnswer&)>;
   using StopCallback = std::function<void(const QString& reason)>;
   using UnstoredContactCallback = std::function<void(const QsoTableData& row)>;
-  using KeyerSentCallback = std::function<void(KeyerMessage, const QByteArray& recording)>;
 
   struct Config {
     QString runId;

@@ -47,6 +47,10 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
                                   std::shared_ptr<const SingleCallRunEvent> event);
   // The session has stopped: the retry is cancelled and nothing more is played, logged or sent.
   void dispose();
+  // The operator's recorded messages for the closing TU, the exchange and the callsign.
+  void setKeyerRecordings(std::shared_ptr<KeyerRecordings> recordings, KeyerSentCallback sent) {
+    audio_.setKeyerRecordings(std::move(recordings), std::move(sent));
+  }
 
  private:
   void setupRetryTimer(const SingleCallRunState& state);

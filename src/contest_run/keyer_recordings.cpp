@@ -1,5 +1,8 @@
 #include "contest_run/keyer_recordings.h"
 
+#include <utility>
+
+#include "common/byte_join.h"
 #include "contest_run/function_keys.h"
 #include "contest_type/contest_type.h"
 #include "training/training_run_event.h"
@@ -64,6 +67,49 @@ QList<VoicePiece> generatedMessagePieces(KeyerMessage message, const QString& ca
       break;
   }
   return phrase("NO_COPY.wav");
+}
+
+TransmissionPart exchangePart(QList<VoicePiece> generated, const QString& exchange,
+                              bool exchangeHasSerial) {
+  TransmissionPart part{KeyerMessage::Exchange, std::move(generated), {}};
+  if (exchangeHasSerial) {
+    part.afterRecording = {VoicePiece::spelled(kOperatorVoice.toString(), exchange)};
+  }
+  return part;
+}
+
+QCoro::Task<QByteArray> loadTransmission(AudioLoader& loader, PhonicType alphabet,
+                                         std::shared_ptr<KeyerRecordings> recordings,
+                                         KeyerSentCallback sent, QList<TransmissionPart> parts) {
+  QList<QByteArray> clips;
+  QList<VoicePiece> pending;
+  // Generated pieces in a row are loaded as one clip, as a transmission without recordings is.
+  const auto flush = [&]() -> QCoro::Task<void> {
+    if (pending.isEmpty()) co_return;
+    QCoro::Task<QByteArray> loading = loadVoiceClip(loader, std::exchange(pending, {}), alphabet);
+    clips.append(co_await std::move(loading));
+  };
+  for (TransmissionPart& part : parts) {
+    std::optional<QByteArray> recording;
+    if (part.message && recordings) {
+      QCoro::Task<std::optional<QByteArray>> finding = recordings->recording(*part.message);
+      recording = co_await std::move(finding);
+    }
+    if (!recording) {
+      pending.append(std::move(part.generated));
+      continue;
+    }
+    if (sent) sent(*part.message, *recording);
+    QCoro::Task<void> flushing = flush();
+    co_await std::move(flushing);
+    clips.append(std::move(*recording));
+    pending.append(std::move(part.afterRecording));
+  }
+  QCoro::Task<void> flushing = flush();
+  co_await std::move(flushing);
+  if (clips.size() == 1) co_return clips.front();
+  QCoro::Task<QByteArray> joining = concatUint8List(std::move(clips));
+  co_return co_await std::move(joining);
 }
 
 bool exchangeHasSerialNumber(const ContestType& contestType) {

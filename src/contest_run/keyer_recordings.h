@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,36 @@ bool exchangeHasSerialNumber(const ContestType& contestType);
 // phrase ("TU_QRZ.wav", "BEFORE.wav", "AGN.wav", "NO_COPY.wav").
 QList<VoicePiece> generatedMessagePieces(KeyerMessage message, const QString& callsign,
                                          const QString& exchange);
+
+class AudioLoader;
+
+// Told of every message sent from one of the operator's recordings, with the recording.
+using KeyerSentCallback = std::function<void(KeyerMessage, const QByteArray& recording)>;
+
+// One part of an operator's transmission.
+struct TransmissionPart {
+  // A fixed message, sent from its recording when there is one; none for a part that changes
+  // (the other station's callsign).
+  std::optional<KeyerMessage> message;
+  // What is spoken without a recording.
+  QList<VoicePiece> generated;
+  // What follows the recording when it is used: the serial number after a recorded exchange.
+  QList<VoicePiece> afterRecording;
+};
+
+// The operator's exchange as one part: `generated` without a recording; with one, the recording
+// and then `exchange` spelled when the exchange holds the serial number.
+TransmissionPart exchangePart(QList<VoicePiece> generated, const QString& exchange,
+                              bool exchangeHasSerial);
+
+class KeyerRecordings;
+
+// The parts loaded one after another (so random choices of the spelling follow the spoken order)
+// and joined in order; a part's recording is reported to `sent`. Without `recordings` every part
+// is generated. `loader` must outlive the task.
+QCoro::Task<QByteArray> loadTransmission(AudioLoader& loader, PhonicType alphabet,
+                                         std::shared_ptr<KeyerRecordings> recordings,
+                                         KeyerSentCallback sent, QList<TransmissionPart> parts);
 
 class KeyerRecordings : public std::enable_shared_from_this<KeyerRecordings> {
  public:

@@ -13,17 +13,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 QList<std::pair<QString, QJsonValue>> members(const TrainingRunEvent& event) {
-  if (event.type() == TrainingRunEvent::kKeyerType) {
-    return {
-        {u"elapsedMs"_s, event.elapsedMs()},
-        {u"type"_s, event.type()},
-        {u"message"_s, event.keyerMessage()},
-        {u"recording"_s, event.recording().isEmpty()
-                             ? QString()
-                             : QString::fromLatin1(qCompress(event.recording()).toBase64())},
-    };
-  }
-  return {
+  QList<std::pair<QString, QJsonValue>> json{
       {u"elapsedMs"_s, event.elapsedMs()},
       {u"type"_s, event.type()},
       {u"callsign"_s, event.callsign()},
@@ -31,6 +21,11 @@ QList<std::pair<QString, QJsonValue>> members(const TrainingRunEvent& event) {
       {u"pileupCallsigns"_s, QJsonArray::fromStringList(event.pileupCallsigns())},
       {u"modeId"_s, event.modeId()},
   };
+  if (!event.keyerMessage().isEmpty()) json.append({u"message"_s, event.keyerMessage()});
+  if (!event.recording().isEmpty()) {
+    json.append({u"recording"_s, QString::fromLatin1(qCompress(event.recording()).toBase64())});
+  }
+  return json;
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 // serves again; and "keyer", a message the operator sent from their own recording, with the
 // recording, which is what a replay sends again for that message.
 //
-// JSON form, keys in this order: {"elapsedMs": number, "type": "answer", "callsign": text,
-// "exchange": text, "pileupCallsigns": [text, ...], "modeId": text}, or {"elapsedMs": number,
-// "type": "keyer", "message": text, "recording": text}, the recording being the PCM clip
-// (24 kHz mono 16-bit) zlib-compressed (qCompress) and then in base64.
+// JSON form, keys in this order: {"elapsedMs": number, "type": text, "callsign": text,
+// "exchange": text, "pileupCallsigns": [text, ...], "modeId": text}, a "keyer" event (whose
+// answer keys are empty) followed by "message": text and "recording": text, the recording being
+// the PCM clip (24 kHz mono 16-bit) zlib-compressed (qCompress) and then in base64. The two are
+// left out when empty.
 #pragma once
 
 #include <QByteArray>

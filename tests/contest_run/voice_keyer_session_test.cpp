@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "audio/voice_keyer_store.h"
+#include "support/scripted_operator.h"
 #include "support/session_harness.h"
 #include "training/training_run_event.h"
 
@@ -126,6 +127,30 @@ TEST_F(VoiceKeyerSessionTest, AFixedExchangeIsTheRecordingAloneAndFollowsHisCall
   const QString call = h.answers().last().callsign();
   h.retype(h.callField(), call);
   EXPECT_EQ(send(h, Qt::Key_Semicolon), h.operatorClip({call}) + exchange);
+  h.stop();
+}
+
+TEST_F(VoiceKeyerSessionTest, TheReportAndTheClosingTuAreSentFromTheRecordingsToo) {
+  const QByteArray report = tone(900, 300);
+  const QByteArray thanks = tone(1200, 400);
+  record(QStringLiteral("W1AW"), KeyerMessage::Exchange, report);
+  record(QStringLiteral("W1AW"), KeyerMessage::Tu, thanks);
+  SessionHarness h;
+  ScriptedOperator op(h);
+  h.start();
+  ASSERT_TRUE(op.awaitStation());
+  const qsizetype before = h.heard().size();
+  const std::optional<ScriptedOperator::Contact> contact = op.workContact();
+  ASSERT_TRUE(contact.has_value());
+  QList<QByteArray> mine;
+  for (qsizetype i = before; i < h.heard().size(); ++i) {
+    mine.append(h.heard().at(i).pcm);
+  }
+  // His call, the recorded report and the serial number of the first contact; later the TU.
+  EXPECT_TRUE(mine.contains(h.operatorClip({contact->call}) + report +
+                            h.operatorClip({QStringLiteral("001")})));
+  EXPECT_TRUE(mine.contains(thanks));
+  EXPECT_EQ(keyerEvents(h.events()).size(), 2);
   h.stop();
 }
 

@@ -73,7 +73,8 @@ TEST(TrainingRunEventTest, AKeyerMessageCarriesItsRecordingCompressed) {
   }
   const TrainingRunEvent event = TrainingRunEvent::fromKeyerMessage(2500, u"cq"_s, pcm);
   const QString text = event.encode();
-  EXPECT_TRUE(text.startsWith(uR"({"elapsedMs":2500,"type":"keyer","message":"cq","recording":")"_s))
+  EXPECT_TRUE(text.startsWith(uR"({"elapsedMs":2500,"type":"keyer","callsign":"","exchange":"",)"
+                              uR"("pileupCallsigns":[],"modeId":"","message":"cq","recording":")"_s))
       << text.left(80).toStdString();
   EXPECT_LT(text.size(), pcm.size() / 4);
   const TrainingRunEvent decoded = TrainingRunEvent::decode(text);

@@ -30,6 +30,7 @@ constexpr auto kCategory = u"ui.keyer";
 const QString kWhere = u"ui.keyer"_s;
 constexpr int kKeyFontSize = 15;
 constexpr int kKeyWidth = 40;
+constexpr int kStatusWidth = 130;
 
 QPushButton* rowButton(const QString& text, const QString& variant, const QString& name) {
   auto* button = new QPushButton(text);
@@ -88,6 +89,11 @@ VoiceKeyerDialog::VoiceKeyerDialog(VoiceKeyerServices services, QWidget* parent)
   meter_->setValue(0);
   meter_->setTextVisible(false);
   meter_->setFixedHeight(10);
+  meter_->setStyleSheet(
+      u"QProgressBar { border: 1px solid %1; border-radius: 5px; background: %2; }"
+      "QProgressBar::chunk { background: %3; border-radius: 4px; }"_s.arg(
+          theme::css(theme::kOutlineVariant), theme::css(theme::kSurfaceContainerHighest),
+          theme::css(theme::kPrimary)));
   meterRow->addWidget(meterLabel);
   meterRow->addWidget(meter_, 1);
   content().addLayout(meterRow);
@@ -174,7 +180,8 @@ void VoiceKeyerDialog::buildRows() {
 
     row.status->setObjectName(u"status_"_s + id);
     row.status->setFont(theme::font(theme::TextStyle::BodySmall));
-    row.status->setMinimumWidth(110);
+    // Wide enough for "Recording, 10.0 s", so the columns stay put while it counts.
+    row.status->setMinimumWidth(kStatusWidth);
     for (QPushButton* button : {row.record, row.play, row.clear}) {
       button->setAccessibleName(u"%1 %2"_s.arg(button->text(), keyerMessageLabel(message)));
     }
