@@ -81,7 +81,9 @@ QCoro::Task<void> ContestManager::startContest() {
   runId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
   const QString runId = runId_;
   data_.contestInputHandler().clear();
-  recordedAnswers_.clear();
+  recordedEvents_.clear();
+  answerCount_ = 0;
+  loggedRecordings_.clear();
   unstoredEvents_.clear();
   record_.reset();
 
@@ -167,7 +169,11 @@ QCoro::Task<void> ContestManager::startContest() {
       recordInput(OperatorInputEvent::entry(0, OperatorInputEvent::kExchangeField.toString(),
                                             input.exchange()));
     }
-    startRunningSession(generation, plan, std::move(replay));
+    // A replayed session sends the recordings it sent then, whatever was recorded since.
+    std::shared_ptr<KeyerRecordings> recordings =
+        replay ? KeyerRecordings::fromEvents(events)
+               : KeyerRecordings::live(VoiceKeyerStore::standard(), settings.stationCallsign());
+    startRunningSession(generation, plan, std::move(replay), std::move(recordings));
     fireAndForget(storeRecordPart(record_, data_.appDatabase().insertRun(plan.metadata.toRunRow()),
                                   QStringLiteral("failed to store the session's record")),
                   QStringLiteral("contest.run"));
@@ -195,7 +201,8 @@ QCoro::Task<void> ContestManager::startContest() {
 }
 
 void ContestManager::startRunningSession(quint64 generation, const ContestStartPlan& plan,
-                                         std::unique_ptr<AnswerSource> replaySource) {
+                                         std::unique_ptr<AnswerSource> replaySource,
+                                         std::shared_ptr<KeyerRecordings> recordings) {
   ContestRunningManager::Config config;
   config.runId = runId_;
   config.contestType = plan.contestType;
@@ -209,6 +216,10 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
   const QPointer<ContestManager> self(this);
   config.recordAnswer = [self, generation](const ContestAnswer& answer) {
     if (self && self->generation_ == generation) self->recordAnswer(answer);
+  };
+  config.keyerRecordings = std::move(recordings);
+  config.keyerSent = [self, generation](KeyerMessage message, const QByteArray& recording) {
+    if (self && self->generation_ == generation) self->recordKeyerMessage(message, recording);
   };
   config.stop = [self, generation](const QString& reason) {
     if (self && self->generation_ == generation) self->stopContest(reason);
@@ -242,7 +253,7 @@ void ContestManager::stopContest(const QString& reason) {
   log().info(u"Training stopped", kCategory,
              {{QStringLiteral("runId"), metadata_ ? metadata_->runId() : runId_},
               {QStringLiteral("elapsedMs"), timer.elapsedMs()},
-              {QStringLiteral("answerCount"), recordedAnswers_.size()},
+              {QStringLiteral("answerCount"), answerCount_},
               {QStringLiteral("reason"), reason}});
   timer.stop();
   recordInput(OperatorInputEvent::stop(timer.sessionTimeMs(), reason,
@@ -257,7 +268,9 @@ void ContestManager::stopContest(const QString& reason) {
     fireAndForget(finishSession(record_, takeUnstoredEvents(), *metadata_, contestType_, reason),
                   QStringLiteral("contest.review"));
   }
-  recordedAnswers_.clear();
+  recordedEvents_.clear();
+  answerCount_ = 0;
+  loggedRecordings_.clear();
   unstoredEvents_.clear();
   record_.reset();
 }

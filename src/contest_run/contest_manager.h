@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -66,13 +67,18 @@ class ContestManager : public QObject {
   Lifecycle lifecycle() const { return lifecycle_; }
   bool isContestRunning() const { return lifecycle_ == Lifecycle::Running; }
   ContestTimer& contestTimer();
+  // The services every session is made with.
+  const ContestDataManager& dataManager() const { return data_; }
   // The current (or last) run id; empty before the first start.
   const QString& contestRunId() const { return runId_; }
   // The current (or last) running session; null before the first start.
   std::shared_ptr<ContestRunningManager> contestRunningManager() const { return running_; }
   const std::optional<TrainingRunMetadata>& metadata() const { return metadata_; }
   QString answerSourceLabel() const { return answerSourceLabel_; }
-  const QList<TrainingRunEvent>& recordedAnswers() const { return recordedAnswers_; }
+  // The current session's event log so far: answers served and messages sent from recordings.
+  const QList<TrainingRunEvent>& recordedEvents() const { return recordedEvents_; }
+  // Its "answer" events alone.
+  QList<TrainingRunEvent> recordedAnswers() const;
   void setSessionFactoryForTesting(SessionFactory factory) { sessionFactory_ = std::move(factory); }
   // When the sessions started from now on make their own transitions (a replay paces them as they
   // were made when the session ran); none for at once.
@@ -102,7 +108,8 @@ class ContestManager : public QObject {
  private:
   QCoro::Task<QList<TrainingRunEvent>> loadEvents(QString replayRunId);
   void startRunningSession(quint64 generation, const ContestStartPlan& plan,
-                           std::unique_ptr<AnswerSource> replaySource);
+                           std::unique_ptr<AnswerSource> replaySource,
+                           std::shared_ptr<KeyerRecordings> recordings);
   void abandonStart(std::exception_ptr error);
   // What has been stored of one session's record; shared with the writes still under way after
   // the session ended.
@@ -113,6 +120,9 @@ class ContestManager : public QObject {
   void recordAnswer(const ContestAnswer& answer);
   // An input of the operator; kept only while a session starts or runs.
   void recordInput(const OperatorInputEvent& input);
+  // A message went out from the operator's recording: logged with the recording the first time,
+  // and again only when the recording differs from the one logged.
+  void recordKeyerMessage(KeyerMessage message, const QByteArray& recording);
   void recordEvent(qint64 elapsedMs, const QString& type, const QString& payload);
   // The event-log rows not yet handed to the database, marked as handed.
   QList<EventLogTableData> takeUnstoredEvents();
@@ -149,9 +159,12 @@ class ContestManager : public QObject {
   std::shared_ptr<ContestRunningManager> running_;
   std::optional<TrainingRunMetadata> metadata_;
   std::shared_ptr<const ContestType> contestType_;
-  QList<TrainingRunEvent> recordedAnswers_;
-  // The session's event log (answers, the station's settings, the operator's inputs) not yet
-  // handed to the database, in the order recorded.
+  // Answers served and messages sent from recordings, in the order recorded.
+  QList<TrainingRunEvent> recordedEvents_;
+  qsizetype answerCount_ = 0;
+  QHash<KeyerMessage, QByteArray> loggedRecordings_;
+  // The session's event log (answers, the station's settings, the operator's inputs, the
+  // recordings sent) not yet handed to the database, in the order recorded.
   QList<EventLogTableData> unstoredEvents_;
   std::shared_ptr<SessionRecord> record_;
   QString answerSourceLabel_ = kLiveSource.toString();

@@ -8,6 +8,7 @@
 #include "common/fire_and_forget.h"
 #include "contest_run/contest_manager.h"
 #include "contest_run/contest_timer.h"
+#include "audio/keyer_clip.h"
 #include "contest_type/score_helpers.h"
 #include "contest_type/contest_type.h"
 #include "db/app_database.h"
@@ -36,8 +37,12 @@ QCoro::Task<QList<TrainingRunEvent>> ContestManager::loadEvents(QString replayRu
     QList<TrainingRunEvent> events;
     events.reserve(rows.size());
     for (const EventLogTableData& row : rows) {
-      // The operator's inputs and the station's settings are kept beside the answers.
-      if (row.eventType != TrainingRunEvent::kAnswerType) continue;
+      // The operator's inputs and the station's settings are kept beside the answers and the
+      // recordings sent; a replay serves the answers and sends the same recordings.
+      if (row.eventType != TrainingRunEvent::kAnswerType &&
+          row.eventType != TrainingRunEvent::kKeyerType) {
+        continue;
+      }
       events.append(TrainingRunEvent::decode(row.payload));
     }
     co_return events;
@@ -53,14 +58,39 @@ void ContestManager::recordAnswer(const ContestAnswer& answer) {
   const qint64 elapsedMs = contestTimer().elapsedMs();
   log().info(u"Answer served", kAnswerCategory,
              {{QStringLiteral("runId"), runId_},
-              {QStringLiteral("questionIndex"), recordedAnswers_.size() + 1},
+              {QStringLiteral("questionIndex"), answerCount_ + 1},
               {QStringLiteral("answerSource"), answerSourceLabel_},
               {QStringLiteral("elapsedMs"), elapsedMs},
               {QStringLiteral("call"), answer.call()},
               {QStringLiteral("exchange"), answer.exchange()},
               {QStringLiteral("pileupCallsigns"), answer.pileupCallsigns()}});
   const TrainingRunEvent event = TrainingRunEvent::fromAnswer(elapsedMs, answer);
-  recordedAnswers_.append(event);
+  recordedEvents_.append(event);
+  ++answerCount_;
+  recordEvent(elapsedMs, event.type(), event.encode());
+}
+
+QList<TrainingRunEvent> ContestManager::recordedAnswers() const {
+  QList<TrainingRunEvent> answers;
+  for (const TrainingRunEvent& event : recordedEvents_) {
+    if (event.type() == TrainingRunEvent::kAnswerType) answers.append(event);
+  }
+  return answers;
+}
+
+void ContestManager::recordKeyerMessage(KeyerMessage message, const QByteArray& recording) {
+  const auto logged = loggedRecordings_.constFind(message);
+  if (logged != loggedRecordings_.constEnd() && *logged == recording) return;
+  loggedRecordings_.insert(message, recording);
+  const qint64 elapsedMs = contestTimer().elapsedMs();
+  log().info(u"Message sent from the operator's recording", kCategory,
+             {{QStringLiteral("runId"), runId_},
+              {QStringLiteral("message"), keyerMessageId(message)},
+              {QStringLiteral("elapsedMs"), elapsedMs},
+              {QStringLiteral("recordingMs"), pcmDurationMs(recording)}});
+  const TrainingRunEvent event =
+      TrainingRunEvent::fromKeyerMessage(elapsedMs, keyerMessageId(message), recording);
+  recordedEvents_.append(event);
   recordEvent(elapsedMs, event.type(), event.encode());
 }
 

@@ -22,12 +22,15 @@ const QString kMyVoice = kOperatorVoice.toString();
 
 ContestOperationEventHandler::ContestOperationEventHandler(
     const ContestDataManager& data, QString runId, std::shared_ptr<const ContestType> contestType,
-    ContestInputHandler& inputHandler, std::shared_ptr<SingleCallStateMachine> stateMachine)
+    ContestInputHandler& inputHandler, std::shared_ptr<SingleCallStateMachine> stateMachine,
+    std::shared_ptr<KeyerRecordings> recordings, KeyerSentCallback keyerSent)
     : data_(data),
       runId_(std::move(runId)),
       contestType_(std::move(contestType)),
       inputHandler_(inputHandler),
-      stateMachine_(std::move(stateMachine)) {}
+      stateMachine_(std::move(stateMachine)),
+      recordings_(std::move(recordings)),
+      keyerSent_(std::move(keyerSent)) {}
 
 QCoro::Task<void> ContestOperationEventHandler::handleOperationEvent(
     OperationEvent event, std::function<void()> acting) {
@@ -55,26 +58,46 @@ QCoro::Task<QString> ContestOperationEventHandler::myExchange() {
   co_return contestType_->buildMyExchange(logged + 1);
 }
 
-QCoro::Task<QByteArray> ContestOperationEventHandler::obtainMyCqAudioData() {
-  return operatorClip({VoicePiece::phrase(kMyVoice, QStringLiteral("CQ.wav")),
-                       VoicePiece::spelled(kMyVoice, stationCallsign())});
-}
-
-QCoro::Task<QByteArray> ContestOperationEventHandler::obtainMySentExchangeAudioData() {
-  auto self = shared_from_this();
-  QCoro::Task<QString> building = myExchange();
-  const QString exchange = co_await std::move(building);
-  QCoro::Task<QByteArray> loading = operatorClip({VoicePiece::spelled(kMyVoice, exchange)});
-  co_return co_await std::move(loading);
-}
-
 QCoro::Task<QByteArray> ContestOperationEventHandler::obtainHisCallAndMyExchange(QString call) {
   auto self = shared_from_this();
   QCoro::Task<QString> building = myExchange();
   const QString exchange = co_await std::move(building);
   QCoro::Task<QByteArray> loading =
-      operatorClip({VoicePiece::spelled(kMyVoice, std::move(call)), VoicePiece::spelled(kMyVoice, exchange)});
+      transmission({{std::nullopt, {VoicePiece::spelled(kMyVoice, std::move(call))}, {}},
+                    myExchangePart(exchange)});
   co_return co_await std::move(loading);
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::messageAudio(KeyerMessage message) {
+  if (message != KeyerMessage::Exchange) {
+    return transmission({{message, generatedMessagePieces(message, stationCallsign(), {}), {}}});
+  }
+  return myExchangeAudio();
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::myExchangeAudio() {
+  auto self = shared_from_this();
+  QCoro::Task<QString> building = myExchange();
+  const QString exchange = co_await std::move(building);
+  QCoro::Task<QByteArray> loading = transmission({myExchangePart(exchange)});
+  co_return co_await std::move(loading);
+}
+
+TransmissionPart ContestOperationEventHandler::myExchangePart(const QString& exchange) const {
+  return exchangePart(generatedMessagePieces(KeyerMessage::Exchange, {}, exchange), exchange,
+                      exchangeHasSerialNumber(*contestType_));
+}
+
+QCoro::Task<QByteArray> ContestOperationEventHandler::transmission(QList<TransmissionPart> parts) {
+  const std::weak_ptr<ContestOperationEventHandler> weak = weak_from_this();
+  return loadTransmission(data_.audioLoader(), spellingAlphabet(data_.appSettings()), recordings_,
+                          [weak](KeyerMessage message, const QByteArray& recording) {
+                            const auto self = weak.lock();
+                            if (self && !self->disposed_ && self->keyerSent_) {
+                              self->keyerSent_(message, recording);
+                            }
+                          },
+                          std::move(parts));
 }
 
 QCoro::Task<void> ContestOperationEventHandler::playAudioByOperationEvent(OperationEvent event) {
@@ -88,35 +111,26 @@ QCoro::Task<void> ContestOperationEventHandler::playAudioByOperationEvent(Operat
 
 std::optional<QCoro::Task<QByteArray>> ContestOperationEventHandler::operatorAudioFor(
     OperationEvent event) {
-  const auto phrase = [this](const char* fileName) {
-    return operatorClip({VoicePiece::phrase(kMyVoice, QString::fromLatin1(fileName))});
-  };
   switch (event) {
-    case OperationEvent::Cq:
-      return obtainMyCqAudioData();
-    case OperationEvent::Exch:
-      return obtainMySentExchangeAudioData();
-    case OperationEvent::Tu:
-      return phrase("TU_QRZ.wav");
-    case OperationEvent::MyCall:
-      return operatorClip({VoicePiece::spelled(kMyVoice, stationCallsign())});
     case OperationEvent::HisCall:
       if (hisCall().isEmpty()) return std::nullopt;
       return operatorClip({VoicePiece::spelled(kMyVoice, hisCall())});
-    case OperationEvent::B4:
-      return phrase("BEFORE.wav");
-    case OperationEvent::Agn:
-      return phrase("AGN.wav");
-    case OperationEvent::Nil:
-      return phrase("NO_COPY.wav");
     case OperationEvent::HisCallAndMyExchange:
       if (hisCall().isEmpty()) return std::nullopt;
       return obtainHisCallAndMyExchange(hisCall());
     case OperationEvent::Submit:
     case OperationEvent::Cancel:
+      return std::nullopt;
+    case OperationEvent::Cq:
+    case OperationEvent::Exch:
+    case OperationEvent::Tu:
+    case OperationEvent::MyCall:
+    case OperationEvent::B4:
+    case OperationEvent::Agn:
+    case OperationEvent::Nil:
       break;
   }
-  return std::nullopt;
+  return messageAudio(*keyerMessageFor(event));
 }
 
 void ContestOperationEventHandler::handleOperationEventBusiness(OperationEvent event) {

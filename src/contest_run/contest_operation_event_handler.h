@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "contest_run/contest_data_manager.h"
+#include "contest_run/keyer_recordings.h"
 #include "contest_run/operation_event.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "contest_run/voice_clip.h"
@@ -22,10 +23,14 @@ class ContestType;
 class ContestOperationEventHandler
     : public std::enable_shared_from_this<ContestOperationEventHandler> {
  public:
+  // A message with a recording in `recordings` is sent from it; without `recordings` every
+  // message is generated.
   ContestOperationEventHandler(const ContestDataManager& data, QString runId,
                                std::shared_ptr<const ContestType> contestType,
                                ContestInputHandler& inputHandler,
-                               std::shared_ptr<SingleCallStateMachine> stateMachine);
+                               std::shared_ptr<SingleCallStateMachine> stateMachine,
+                               std::shared_ptr<KeyerRecordings> recordings = nullptr,
+                               KeyerSentCallback keyerSent = {});
 
   // Plays the operator's transmission for the command (cutting off whatever plays), then acts on
   // the contact. A failure to build the audio ends the task with that error and the contact is
@@ -46,12 +51,15 @@ class ContestOperationEventHandler
   void dispose() { disposed_ = true; }
 
  private:
-  // "CQ.wav" and the operator's callsign, in the operator's voice.
-  QCoro::Task<QByteArray> obtainMyCqAudioData();
-  // The operator's exchange for the next contact, spelled.
-  QCoro::Task<QByteArray> obtainMySentExchangeAudioData();
-  // `call` and the operator's exchange for the next contact, spelled.
+  // `call` and the operator's exchange for the next contact.
   QCoro::Task<QByteArray> obtainHisCallAndMyExchange(QString call);
+  // A fixed message: the operator's recording when there is one, else the generated clip.
+  QCoro::Task<QByteArray> messageAudio(KeyerMessage message);
+  // The operator's exchange for the next contact.
+  QCoro::Task<QByteArray> myExchangeAudio();
+  TransmissionPart myExchangePart(const QString& exchange) const;
+  // The parts in the operator's voice, recorded messages reported as sent.
+  QCoro::Task<QByteArray> transmission(QList<TransmissionPart> parts);
   QCoro::Task<void> playAudioByOperationEvent(OperationEvent event);
   // The operator's transmission for a command, or none when the command says nothing.
   std::optional<QCoro::Task<QByteArray>> operatorAudioFor(OperationEvent event);
@@ -75,6 +83,8 @@ class ContestOperationEventHandler
   std::shared_ptr<const ContestType> contestType_;
   ContestInputHandler& inputHandler_;
   std::shared_ptr<SingleCallStateMachine> stateMachine_;
+  std::shared_ptr<KeyerRecordings> recordings_;
+  KeyerSentCallback keyerSent_;
   bool disposed_ = false;
 };
 

@@ -113,6 +113,7 @@ std::shared_ptr<ContestStateChangeHandler> ContestRunningManager::contestStateCh
         config_.runId, timer_, config_.contestType, data_, stateMachine_,
         scoreManager(), answerGenerator(), config_.stop, config_.contactNotStored);
     contestStateChangeHandler_->setTransitionGate(config_.transitionGate);
+    contestStateChangeHandler_->setKeyerRecordings(config_.keyerRecordings, config_.keyerSent);
   }
   return contestStateChangeHandler_;
 }
@@ -122,7 +123,8 @@ ContestRunningManager::contestOperationEventHandler() {
   if (!contestOperationEventHandler_) {
     if (!stateMachine_) throw std::logic_error("ContestRunningManager: no state machine yet");
     contestOperationEventHandler_ = std::make_shared<ContestOperationEventHandler>(
-        data_, config_.runId, config_.contestType, inputHandler(), stateMachine_);
+        data_, config_.runId, config_.contestType, inputHandler(), stateMachine_,
+        config_.keyerRecordings, config_.keyerSent);
   }
   return contestOperationEventHandler_;
 }

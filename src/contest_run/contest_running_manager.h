@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "contest_run/contest_data_manager.h"
+#include "contest_run/keyer_recordings.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "db/table_rows.h"
 #include "contest_run/operation_event.h"
@@ -58,6 +59,10 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
     // When the session's own transitions are made (ContestStateChangeHandler::TransitionGate);
     // none for at once.
     std::function<void(std::function<void()> make)> transitionGate;
+    // The operator's recorded messages; none to send every message generated.
+    std::shared_ptr<KeyerRecordings> keyerRecordings;
+    // Told of every message sent from a recording.
+    KeyerSentCallback keyerSent;
   };
 
   // Builds and starts a session: the audio loader gets its random streams, the first station is

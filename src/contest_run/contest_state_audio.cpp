@@ -56,10 +56,12 @@ QCoro::Task<void> ContestStateAudio::playAudioByStateChange(
                                    isEvent<SubmitCallAndHisExchange>(event));
       },
       [&](const QsoEnd& end) {
-        QList<VoicePiece> pieces;
-        if (end.correctedCall) pieces << VoicePiece::spelled(kMyVoice, *end.correctedCall);
-        pieces << VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"));
-        return playPieces(std::move(pieces), kMyTransmission);
+        QList<TransmissionPart> parts;
+        if (end.correctedCall) {
+          parts.append({std::nullopt, {VoicePiece::spelled(kMyVoice, *end.correctedCall)}, {}});
+        }
+        parts.append({KeyerMessage::Tu, {VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"))}, {}});
+        return playMine(std::move(parts), kMyTransmission);
       },
       [&](const SpListeningCq& listening) {
         return playAudioByPlayType(PlaySearchAndPounce{listening.call}, station, dxcc,
@@ -75,8 +77,9 @@ QCoro::Task<void> ContestStateAudio::playAudioByStateChange(
 QCoro::Task<void> ContestStateAudio::playPounceAnswer(QString exchange, QString station, int dxcc,
                                                      bool pounced) {
   if (pounced) {
-    QCoro::Task<void> pouncing =
-        playPieces({VoicePiece::spelled(kMyVoice, stationCallsign_)}, kMyTransmission);
+    QCoro::Task<void> pouncing = playMine(
+        {{KeyerMessage::MyCall, {VoicePiece::spelled(kMyVoice, stationCallsign_)}, {}}},
+        kMyTransmission);
     co_await std::move(pouncing);
   }
   QCoro::Task<void> answering =
@@ -111,12 +114,54 @@ QCoro::Task<void> ContestStateAudio::playAudioByPlayType(AudioPlayType type, QSt
         }
       },
       type);
+  const AddAudioOptions options{.isMyAudio = isMyAudio, .isResetCurrentStream = isResetAudioStream};
+  // The operator's own exchange, alone or after the other station's callsign.
+  if (isMyAudio) {
+    QList<TransmissionPart> parts;
+    if (const auto* exchange = std::get_if<PlayExchange>(&type)) {
+      parts = {myExchangePart(exchange->exchange)};
+    } else if (const auto* both = std::get_if<PlayCallExchange>(&type)) {
+      parts = {{std::nullopt, {VoicePiece::spelled(kMyVoice, both->call)}, {}},
+               myExchangePart(both->exchange)};
+    }
+    if (!parts.isEmpty()) {
+      QCoro::Task<void> playing = playMine(std::move(parts), options);
+      co_await std::move(playing);
+      co_return;
+    }
+  }
   QList<VoicePiece> pieces = piecesOf(type, dxcc);
   if (pieces.isEmpty()) co_return;
-  QCoro::Task<void> playing =
-      playPieces(std::move(pieces), {.isMyAudio = isMyAudio, .isResetCurrentStream = isResetAudioStream},
-                 station);
+  QCoro::Task<void> playing = playPieces(std::move(pieces), options, station);
   co_await std::move(playing);
+}
+
+void ContestStateAudio::setKeyerRecordings(std::shared_ptr<KeyerRecordings> recordings,
+                                           KeyerSentCallback sent) {
+  recordings_ = std::move(recordings);
+  keyerSent_ = std::move(sent);
+}
+
+TransmissionPart ContestStateAudio::myExchangePart(const QString& exchange) const {
+  const QString spoken = formatted(exchange);
+  return exchangePart({VoicePiece::phrase(kMyVoice, QStringLiteral("EXCH.wav")),
+                       VoicePiece::spelled(kMyVoice, spoken)},
+                      spoken, exchangeHasSerialNumber(*contestType_));
+}
+
+QCoro::Task<void> ContestStateAudio::playMine(QList<TransmissionPart> parts,
+                                              AddAudioOptions options) {
+  const bool& stopped = stopped_;
+  KeyerSentCallback sent = [&stopped, report = keyerSent_](KeyerMessage message,
+                                                          const QByteArray& recording) {
+    if (!stopped && report) report(message, recording);
+  };
+  QCoro::Task<QByteArray> loading =
+      loadTransmission(data_.audioLoader(), spellingAlphabet(data_.appSettings()), recordings_,
+                       std::move(sent), std::move(parts));
+  const QByteArray clip = co_await std::move(loading);
+  if (stopped_) co_return;
+  data_.audioPlayer().addAudioData(clip, options);
 }
 
 QList<VoicePiece> ContestStateAudio::piecesOf(const AudioPlayType& type, int dxcc) const {

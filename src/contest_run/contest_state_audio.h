@@ -9,6 +9,7 @@
 
 #include "audio/audio_player.h"
 #include "contest_run/contest_data_manager.h"
+#include "contest_run/keyer_recordings.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "contest_run/voice_clip.h"
 
@@ -21,6 +22,10 @@ class ContestStateAudio {
   // `stopped` is read before every clip is queued: once it holds, nothing more is queued.
   ContestStateAudio(const ContestDataManager& data, std::shared_ptr<const ContestType> contestType,
                     QString stationCallsign, const bool& stopped);
+
+  // The operator's recorded messages, sent in place of the generated TU, exchange and callsign;
+  // each one sent is reported to `sent`. Without them every transmission is generated.
+  void setKeyerRecordings(std::shared_ptr<KeyerRecordings> recordings, KeyerSentCallback sent);
 
   // Queues the audio of the arrival in `state` by way of `event` (none for the first state).
   QCoro::Task<void> playAudioByStateChange(std::shared_ptr<const SingleCallRunState> state,
@@ -42,6 +47,10 @@ class ContestStateAudio {
   // Every caller at once. As a band each speaks in its own country's accent; plain, all in
   // `accent`, the accent of the station the contact is with.
   QCoro::Task<void> playPileup(QStringList callsigns, QString accent, bool isResetAudioStream);
+  // Queues the parts as one of the operator's own transmissions.
+  QCoro::Task<void> playMine(QList<TransmissionPart> parts, AddAudioOptions options);
+  // The operator's own exchange, "EXCH.wav" and the exchange spelled when generated.
+  TransmissionPart myExchangePart(const QString& exchange) const;
   QList<VoicePiece> piecesOf(const AudioPlayType& type, int dxcc) const;
   QString formatted(const QString& exchange) const;
 
@@ -49,6 +58,8 @@ class ContestStateAudio {
   std::shared_ptr<const ContestType> contestType_;
   QString stationCallsign_;
   const bool& stopped_;
+  std::shared_ptr<KeyerRecordings> recordings_;
+  KeyerSentCallback keyerSent_;
 };
 
 }  // namespace voxpile

@@ -51,6 +51,10 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
   // The session has stopped: the retry is cancelled and nothing more is played, logged or sent.
   void dispose();
   void setTransitionGate(TransitionGate gate) { gate_ = std::move(gate); }
+  // The operator's recorded messages for the closing TU, the exchange and the callsign.
+  void setKeyerRecordings(std::shared_ptr<KeyerRecordings> recordings, KeyerSentCallback sent) {
+    audio_.setKeyerRecordings(std::move(recordings), std::move(sent));
+  }
 
  private:
   void setupRetryTimer(const SingleCallRunState& state);

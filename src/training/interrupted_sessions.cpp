@@ -9,6 +9,7 @@
 #include "settings/app_settings.h"
 #include "training/session_history.h"
 #include "training/session_summaries.h"
+#include "training/training_run_event.h"
 
 namespace voxpile {
 namespace {
@@ -74,7 +75,11 @@ QCoro::Task<QList<TrainingRunReview>> reviewInterruptedSessions(AppDatabase& dat
     log().info(u"Interrupted session reviewed", kCategory,
                {{QStringLiteral("runId"), run.runId},
                 {QStringLiteral("qsoCount"), review.qsoCount()},
-                {QStringLiteral("answerCount"), qint64(events.size())}});
+                {QStringLiteral("answerCount"),
+                 qint64(std::count_if(events.cbegin(), events.cend(),
+                                      [](const EventLogTableData& event) {
+                                        return event.eventType == TrainingRunEvent::kAnswerType;
+                                      }))}});
     added.append(review);
   }
   co_return added;

@@ -14,29 +14,12 @@
 
 #include "audio/mixer.h"
 #include "audio/pcm_test_helpers.h"
+#include "support/scoped_env.h"
 
 namespace voxpile {
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name) {
-    if (qEnvironmentVariableIsSet(name)) old_ = qgetenv(name);
-    qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      qputenv(name_, *old_);
-    } else {
-      qunsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<QByteArray> old_;
-};
+using testing::ScopedEnv;
 
 // 0.1 s of a clip with no silent sample, so where it starts in the output shows.
 std::vector<int> tenthOfASecond() {

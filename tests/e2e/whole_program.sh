@@ -7,7 +7,9 @@
 # (Ctrl+R), exports the session for verification from the review and checks it with
 # `voxpile --verify` (then breaks the file and sees the check fail), shows the mistakes, opens the
 # past sessions, exports the session as Cabrillo and as ADIF through the save dialog, replays the
-# session from there, and closes the window as a window manager would.
+# session from there, and closes the window as a window manager would. Before the session it records
+# the CQ in the voice keyer, the microphone being SDL's disk driver reading a spoken file, so that F1
+# sends the recording.
 # Afterwards it checks the database rows, the review kept in the settings, the two exported files
 # and the log file. Every step leaves a screenshot for a person to look at.
 #
@@ -35,6 +37,9 @@ readonly PAST_SESSIONS_XY="1019 74"       # "Review past sessions", column scrol
                                           # and back up three steps (over the band conditions)
 readonly PROGRESS_XY="1163 74"           # "Progress", beside "Review past sessions"
 readonly MISHEAR_TAB_XY="185 74"          # the progress view's "What you mishear" tab, in it
+readonly VOICE_KEYER_XY="990 46"          # "Voice keyer", column scrolled to its end and back
+                                          # up four steps
+readonly KEYER_RECORD_CQ_XY="455 155"     # the voice keyer dialog: the CQ row's Record button
 readonly EXPORT_ICON_FROM_RIGHT=50        # the first row's export button in the past sessions
 readonly EXPORT_ICON_Y=96                 # dialog: 50 left of its right edge, 96 down
 
@@ -42,6 +47,8 @@ readonly STATION_CALLSIGN=K1ABC
 readonly CONTEST_ID=CQ-WW-SSB
 readonly CONTACTS=3
 
+# What the microphone hears: "C Q contest" with half a second of silence before and after.
+speech=$(cd "$(dirname "$0")/../audio/fixtures" && pwd)/cq_contest_24k_s16le.raw
 work=$(mktemp -d)
 display_pid=""
 program_pid=""
@@ -123,7 +130,8 @@ log_file=$work/data/voxpile/voxpile/log/latest.log
 step "starting $program"
 start_program() {
   env -u QT_QPA_PLATFORM HOME="$home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
-    XDG_CACHE_HOME="$work/cache" TMPDIR="$work/tmp" SDL_AUDIODRIVER=dummy VOXPILE_TEST_LOG_FOCUS=1 \
+    XDG_CACHE_HOME="$work/cache" TMPDIR="$work/tmp" VOXPILE_TEST_LOG_FOCUS=1 \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIOFILEIN="$speech" \
     "$program" >>"$work/program.out" 2>&1 &
   program_pid=$!
 }
@@ -195,6 +203,43 @@ tab_report=$(awk -F'|' -v left="${COLUMN_MARGIN_XY% *}" '
 [ "$tab_report" -ge 8 ] || fail "Tab reached only $tab_report controls of the settings column"
 step "  Tab visits $tab_report controls of the column in screen order"
 cp "$work/tab-order.txt" "$shots/tab-order.txt"
+
+# --- The voice keyer ---------------------------------------------------------------------------
+step "recording the CQ in the voice keyer"
+keyer=""
+find_keyer() { keyer=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Voice keyer' 2>/dev/null | head -n1); [ -n "$keyer" ]; }
+# scroll_near_column_end N: the settings column scrolled to its end, then N steps back up.
+scroll_near_column_end() {
+  local xy=$COLUMN_MARGIN_XY
+  xdotool mousemove --window "$window" "${xy% *}" "${xy#* }"
+  for _ in $(seq 1 25); do xdotool click 5; done
+  for _ in $(seq 1 "$1"); do xdotool click 4; done
+  sleep 0.5
+}
+# click_near_column_end N XY: clicks XY in the column scrolled so.
+click_near_column_end() {
+  scroll_near_column_end "$1"
+  click_at "$2"
+}
+click_near_column_end 4 "$VOICE_KEYER_XY"
+wait_until 10 "the voice keyer dialog" find_keyer
+sleep 0.5
+shot voice-keyer
+click_at "$KEYER_RECORD_CQ_XY" "$keyer"
+sleep 3.5   # the spoken file, read at the pace of a microphone
+shot voice-keyer-recording
+click_at "$KEYER_RECORD_CQ_XY" "$keyer"
+wait_until 10 "the recording to be kept" log_has 'msg="Voice keyer message recorded" message="cq"'
+sleep 0.5
+shot voice-keyer-recorded
+recording=$work/data/voxpile/voxpile/voice-keyer/$STATION_CALLSIGN/cq.wav
+[ -s "$recording" ] || fail "no recording at $recording"
+xdotool key Escape
+keyer_gone() { ! xdotool search --all --onlyvisible --pid "$program_pid" --name '^Voice keyer' >/dev/null 2>&1; }
+wait_until 5 "the voice keyer dialog to close" keyer_gone
+# No window manager gives the focus back to the main window: a click in the column's margin does.
+click_at "$COLUMN_MARGIN_XY"
+sleep 0.3
 
 # --- The session -------------------------------------------------------------------------------
 # RUN and STOP by keyboard: the button takes no focus, Ctrl+R presses it.
@@ -357,16 +402,9 @@ sleep 0.5
 dialog=""
 find_dialog() { dialog=$(xdotool search --all --onlyvisible --pid "$program_pid" --name '^Past sessions' 2>/dev/null | head -n1); [ -n "$dialog" ]; }
 # Scrolls the settings column to "Review past sessions" and "Progress".
-scroll_to_history_buttons() {
-  local xy=$COLUMN_MARGIN_XY
-  xdotool mousemove --window "$window" "${xy% *}" "${xy#* }"
-  for _ in $(seq 1 25); do xdotool click 5; done
-  for _ in $(seq 1 3); do xdotool click 4; done
-  sleep 0.5
-}
+scroll_to_history_buttons() { scroll_near_column_end 3; }
 open_past_sessions() {
-  scroll_to_history_buttons
-  click_at "$PAST_SESSIONS_XY"
+  click_near_column_end 3 "$PAST_SESSIONS_XY"
   wait_until 10 "the past sessions dialog" find_dialog
   sleep 0.5
 }
@@ -639,6 +677,12 @@ while read -r call srx stx rst_rcvd rst_sent mode contest band date time; do
   [[ "$date $time" =~ ^20[0-9]{6}\ [0-9]{4}([0-9]{2})?$ ]] || fail "ADIF record $((i + 1)) has the date and time '$date $time'"
   i=$((i + 1))
 done <"$work/adif.txt"
+
+step "checking that F1 sent the recording"
+grep -q "msg=\"Message sent from the operator's recording\" runId=\"$run_id\" message=\"cq\"" "$log_file" ||
+  fail "the log does not show the CQ sent from the recording"
+[ "$(sql "SELECT count(*) FROM event_log_table WHERE run_id = '$run_id' AND event_type = 'keyer'")" = 1 ] ||
+  fail "the session's event log does not hold the recorded CQ once"
 
 step "checking the log file"
 for message in 'msg="Training started"' 'msg="Answer served"' 'msg="Session log exported"'; do

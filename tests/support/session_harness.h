@@ -142,7 +142,8 @@ class SessionHarness {
   // The state of the running session's contact machine; null without a session.
   std::shared_ptr<const SingleCallRunState> state() const;
   // The answers served so far in this session.
-  const QList<TrainingRunEvent>& answers() const { return session_->manager().recordedAnswers(); }
+  QList<TrainingRunEvent> answers() const { return session_->manager().recordedAnswers(); }
+  const QList<TrainingRunEvent>& events() const { return session_->manager().recordedEvents(); }
   // The rows of qso_table of the current (or last) run, in id order.
   QList<QsoTableData> qsos();
   QList<EventLogTableData> eventRows(const QString& runId);

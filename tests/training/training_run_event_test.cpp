@@ -64,5 +64,31 @@ TEST(TrainingRunEventTest, ValuesOfTheWrongKindFailToDecode) {
   }
 }
 
+TEST(TrainingRunEventTest, AKeyerMessageCarriesItsRecordingCompressed) {
+  // Half a second of a steady tone: zlib shrinks it far below its raw size.
+  QByteArray pcm;
+  for (int i = 0; i < 12000; ++i) {
+    const qint16 sample = qint16((i % 48) < 24 ? 9000 : -9000);
+    pcm.append(reinterpret_cast<const char*>(&sample), 2);
+  }
+  const TrainingRunEvent event = TrainingRunEvent::fromKeyerMessage(2500, u"cq"_s, pcm);
+  const QString text = event.encode();
+  EXPECT_TRUE(text.startsWith(uR"({"elapsedMs":2500,"type":"keyer","callsign":"","exchange":"",)"
+                              uR"("pileupCallsigns":[],"modeId":"","message":"cq","recording":")"_s))
+      << text.left(80).toStdString();
+  EXPECT_LT(text.size(), pcm.size() / 4);
+  const TrainingRunEvent decoded = TrainingRunEvent::decode(text);
+  EXPECT_EQ(decoded, event);
+  EXPECT_EQ(decoded.recording(), pcm);
+  EXPECT_EQ(decoded.keyerMessage(), u"cq"_s);
+
+  for (const char* json : {R"({"type":"keyer","message":"cq","recording":"not base64!"})",
+                           R"({"type":"keyer","message":"cq","recording":"AAAAAQ=="})",
+                           R"({"type":"keyer","message":"cq","recording":7})"}) {
+    SCOPED_TRACE(json);
+    EXPECT_THROW(TrainingRunEvent::fromJson(object(json)), RecordDecodeError);
+  }
+}
+
 }  // namespace
 }  // namespace voxpile

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <QVBoxLayout>
 
+#include "contest_run/contest_manager.h"
 #include "settings/settings_store.h"
 #include "ui/settings/band_conditions_setting.h"
 #include "ui/settings/contest_setting_cubit.h"
@@ -59,6 +60,9 @@ MainSettings::MainSettings(AppSettings& settings, SettingsStore& store, ContestM
   station->setChild(stationCard_);
   SettingItem* options = card(QStringLiteral("Options"));
   optionsCard_ = new OptionsSetting(settings, showToast, options);
+  const ContestDataManager& services = manager.dataManager();
+  optionsCard_->setVoiceKeyerServices(
+      {settings, dxcc, services.audioLoader(), services.audioPlayer()});
   options->setChild(optionsCard_);
   SettingItem* band = card(QStringLiteral("Band conditions"));
   bandCard_ = new BandConditionsSetting(settings, band);

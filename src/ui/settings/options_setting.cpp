@@ -46,6 +46,7 @@ OptionsSetting::OptionsSetting(AppSettings& settings, ShowToast showToast, QWidg
                            static_cast<QWidget*>(seed_)}) {
     markLocked(control);
   }
+  markLocked(keyer_);
   layOut();
   connectControls();
   show(cubit_->state());
@@ -75,6 +76,10 @@ void OptionsSetting::createButtons() {
   seed_ = textButton(SettingIcon::Dice, practiceSeedText(settings_), this);
   history_ = textButton(SettingIcon::History, QStringLiteral("Review past sessions"), this);
   keys_->setObjectName(QStringLiteral("keyBindingsButton"));
+  keyer_ = textButton(SettingIcon::Microphone, QStringLiteral("Voice keyer"), this);
+  keyer_->setObjectName(QStringLiteral("voiceKeyerButton"));
+  keyer_->setAccessibleDescription(QStringLiteral("Record your own messages for the function keys"));
+  keyer_->hide();
   seed_->setObjectName(QStringLiteral("practiceSeedButton"));
   history_->setObjectName(QStringLiteral("pastSessionsButton"));
   progress_ = textButton(SettingIcon::Chart, QStringLiteral("Progress"), this);
@@ -108,6 +113,7 @@ void OptionsSetting::layOut() {
   historyRow->addWidget(progress_);
   historyRow->addStretch(1);
   column->addLayout(historyRow);
+  column->insertWidget(column->indexOf(keys_) + 1, keyer_, 0, Qt::AlignLeft);
 }
 
 void OptionsSetting::connectControls() {
@@ -125,6 +131,7 @@ void OptionsSetting::connectControls() {
   connect(cubit_, &detail::OptionsCubit::changed, this, &OptionsSetting::show);
   connect(keys_, &QPushButton::clicked, this, [this] { openKeyBindingsDialog(); });
   connect(seed_, &QPushButton::clicked, this, [this] { openPracticeSeedDialog(); });
+  connect(keyer_, &QPushButton::clicked, this, [this] { openVoiceKeyerDialog(); });
   connect(history_, &QPushButton::clicked, this, &OptionsSetting::pastSessionsRequested);
   connect(progress_, &QPushButton::clicked, this, &OptionsSetting::progressRequested);
 }
@@ -150,6 +157,19 @@ KeyBindingsDialog* OptionsSetting::openKeyBindingsDialog() {
 
 PracticeSeedDialog* OptionsSetting::openPracticeSeedDialog() {
   auto* dialog = new PracticeSeedDialog(settings_, window());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  return dialog;
+}
+
+void OptionsSetting::setVoiceKeyerServices(VoiceKeyerServices services) {
+  keyerServices_.emplace(std::move(services));
+  keyer_->show();
+}
+
+VoiceKeyerDialog* OptionsSetting::openVoiceKeyerDialog() {
+  if (!keyerServices_) return nullptr;
+  auto* dialog = new VoiceKeyerDialog(*keyerServices_, window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
   return dialog;

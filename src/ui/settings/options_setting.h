@@ -5,7 +5,9 @@
 
 #include <QPushButton>
 #include <QWidget>
+#include <optional>
 
+#include "ui/dialogs/voice_keyer_dialog.h"
 #include "ui/settings/options_cubit.h"
 #include "ui/widgets/settings_controls.h"
 
@@ -34,6 +36,7 @@ class OptionsSetting : public QWidget {
   Dropdown& phonicDropdown() const { return *phonic_; }
   VolumeSlider& volumeSlider() const { return *volume_; }
   QPushButton& keyBindingsButton() const { return *keys_; }
+  QPushButton& voiceKeyerButton() const { return *keyer_; }
   QPushButton& practiceSeedButton() const { return *seed_; }
   QPushButton& pastSessionsButton() const { return *history_; }
   QPushButton& progressButton() const { return *progress_; }
@@ -46,6 +49,9 @@ class OptionsSetting : public QWidget {
   // Open the dialogs over the window, modal; each closes itself and is then deleted.
   KeyBindingsDialog* openKeyBindingsDialog();
   PracticeSeedDialog* openPracticeSeedDialog();
+  // "Voice keyer" appears once the card has what the dialog records and plays with.
+  void setVoiceKeyerServices(VoiceKeyerServices services);
+  VoiceKeyerDialog* openVoiceKeyerDialog();
 
  signals:
   // "Review past sessions" was pressed.
@@ -70,6 +76,8 @@ class OptionsSetting : public QWidget {
   Dropdown* phonic_;
   VolumeSlider* volume_;
   QPushButton* keys_;
+  QPushButton* keyer_;
+  std::optional<VoiceKeyerServices> keyerServices_;
   QPushButton* seed_;
   QPushButton* history_;
   QPushButton* progress_;

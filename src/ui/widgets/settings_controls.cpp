@@ -392,6 +392,14 @@ QIcon settingIcon(SettingIcon kind, const QColor& colour) {
       p.drawLine(QPointF(19, 25), QPointF(29, 25));
       break;
     }
+    case SettingIcon::Microphone: {
+      // A capsule on a cradle and a stand.
+      p.drawRoundedRect(QRectF(18, 6, 12, 22), 6, 6);
+      p.drawArc(QRectF(12, 14, 24, 20), 180 * 16, 180 * 16);
+      p.drawLine(QPointF(24, 34), QPointF(24, 41));
+      p.drawLine(QPointF(17, 41), QPointF(31, 41));
+      break;
+    }
   }
   return QIcon(pixmap);
 }

@@ -150,7 +150,7 @@ class VolumeSlider : public QWidget {
   QSlider* slider_;
 };
 
-enum class SettingIcon { Keyboard, Dice, History, Chart, Copy, Archive };
+enum class SettingIcon { Keyboard, Dice, History, Chart, Copy, Archive, Microphone };
 
 // A line icon in `colour`, drawn for any size up to 48.
 QIcon settingIcon(SettingIcon kind, const QColor& colour);
