@@ -87,7 +87,7 @@ SpeechGrammar buildSpeechGrammar(const QString& stationCallsign, const MyExchang
   QStringList parts{QStringLiteral("<call>"), QStringLiteral("<report>"), QStringLiteral("cq"),
                     QStringLiteral("contest"), QStringLiteral("qrz"), QStringLiteral("thank you"),
                     QStringLiteral("again")};
-  const QStringList own = spellCallsign(grammar.stationCallsign);
+  const QStringList own = spellCallsign(baseCallsign(grammar.stationCallsign));
   if (!own.isEmpty()) {
     // The operator's own callsign as one path: it is said most often, and heard best whole.
     rules += "<own> = " + own.join(u' ') + ";\n";

@@ -123,7 +123,7 @@ bool hasLetter(const Stretch& tokens) {
 // callsign, which always ends in one); -1 when there is no report.
 qsizetype reportStart(const Stretch& tokens, bool afterReportWord) {
   for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
-    const bool placed = i == 0 ? true : tokens[i - 1].isLetter();
+    const bool placed = i == 0 || tokens[i - 1].isLetter();
     if (placed && tokens[i].character == u'5' && tokens[i + 1].character == u'9') return i;
     if (i == 0 && afterReportWord) break;
   }
@@ -207,8 +207,16 @@ const QStringList& spellingWords() {
   return kWords;
 }
 
+QString baseCallsign(QStringView callsign) {
+  QString base;
+  for (const QStringView part : callsign.trimmed().split(u'/')) {
+    if (part.size() > base.size()) base = part.toString().toUpper();
+  }
+  return base;
+}
+
 SpokenContact interpretSpokenWords(const QStringList& words, QStringView stationCallsign) {
-  const QString own = stationCallsign.trimmed().toString().toUpper();
+  const QString own = baseCallsign(stationCallsign);
   bool thanks = false;
   bool cq = false;
   bool again = false;

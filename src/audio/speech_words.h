@@ -49,8 +49,13 @@ QStringList spellCallsign(QStringView callsign);
 // The spelling words of the grammar: the 26 ICAO words and the ten digits, with "niner".
 const QStringList& spellingWords();
 
-// The meaning of the recognised `words` for an operator whose callsign is `stationCallsign`.
-// Pure: the same words always give the same contact.
+// The call a station is spoken by: the longest part of a portable or foreign-country call
+// ("DL2XYZ" of "DL2XYZ/P" and of "F/DL2XYZ"), upper case.
+QString baseCallsign(QStringView callsign);
+
+// The meaning of the recognised `words` for an operator whose callsign is `stationCallsign` (a
+// portable call "DL2XYZ/P" is heard by its base call). Pure: the same words always give the
+// same contact.
 SpokenContact interpretSpokenWords(const QStringList& words, QStringView stationCallsign);
 
 }  // namespace voxpile

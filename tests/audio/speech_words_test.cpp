@@ -59,10 +59,14 @@ TEST(InterpretSpokenWords, MapsUtterancesToTheContact) {
   }
 }
 
-TEST(InterpretSpokenWords, WithoutAStationCallsignEveryCallIsTheOtherStations) {
+TEST(InterpretSpokenWords, TheOwnCallIsKnownByItsBaseCallAndOnlyWhenThereIsOne) {
   const QStringList words{"delta", "lima", "two", "x-ray", "yankee", "zulu"};
   EXPECT_EQ(describe(interpretSpokenWords(words, u"")),
             describe({SpokenIntent::HisCall, "DL2XYZ", "", false}));
+  for (const auto station : {u"DL2XYZ/P", u"F/DL2XYZ", u" dl2xyz "}) {
+    EXPECT_EQ(describe(interpretSpokenWords(words, station)),
+              describe({SpokenIntent::MyCall, "", "", true}));
+  }
 }
 
 TEST(SpellCallsign, SpellsInTheGrammarsWordsAndReadsBack) {
