@@ -124,6 +124,14 @@ TEST_F(SpeechRecognizerTest, GivesTheContactOfWhatWasSaidAtEitherRate) {
   EXPECT_EQ(silence.contact.intent, SpokenIntent::None);
 }
 
+TEST_F(SpeechRecognizerTest, ANewUtteranceDropsTheAudioOfOneLeftOpen) {
+  waitOrThrow(recognizer_->setGrammar(buildSpeechGrammar(kStation, MyExchangePlan::serialOnlyPlan())));
+  recognizer_->beginUtterance(16000);
+  recognizer_->feed(fixturePcm("call_ve3opq"));
+  const SpeechRecognition heard = recognise(fixturePcm("thank_you"), 16000);
+  EXPECT_EQ(heard.words, (QStringList{"thank", "you"}));
+}
+
 TEST_F(SpeechRecognizerTest, RefusesRatesItCannotTakeAndAnEndWithoutABeginning) {
   EXPECT_THROW(recognizer_->beginUtterance(44100), std::invalid_argument);
   EXPECT_THROW(waitOrThrow(recognizer_->endUtterance()), std::logic_error);
