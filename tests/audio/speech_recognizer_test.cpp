@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
+#include "audio/pcm_test_helpers.h"
 #include "audio/spoken_contact_text.h"
 #include "audio/wav.h"
 #include "contest_type/station_exchange_fields.h"
@@ -88,25 +92,48 @@ class SpeechRecognizerTest : public ::testing::Test {
   static inline std::unique_ptr<SpeechRecognizer> recognizer_;
 };
 
-TEST_F(SpeechRecognizerTest, HearsTheSpokenFixturesWithTheContactsGrammar) {
-  int words = 0;
-  int edits = 0;
-  for (const Fixture& fixture : readFixtures()) {
-    waitOrThrow(recognizer_->setGrammar(buildSpeechGrammar(kStation, planFor(fixture.exchange))));
-    const SpeechRecognition heard = recognise(fixturePcm(fixture.file), fixture.rate);
-    const int wrong = wordEdits(fixture.words, heard.words);
-    if (wrong > 0) {
-      std::printf("  %s: said \"%s\", heard \"%s\"\n", qPrintable(fixture.file),
-                  qPrintable(fixture.words.join(u' ')), qPrintable(heard.words.join(u' ')));
-    }
-    words += static_cast<int>(fixture.words.size());
-    edits += wrong;
+// White noise at `snrDb` below the clip's mean power, from a fixed seed: a microphone in a room.
+QByteArray withNoise(const QByteArray& pcm, double snrDb) {
+  std::vector<int> samples = testing::samplesOf(pcm);
+  const double rms = testing::rmsOf(samples);
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0.0, rms / std::pow(10.0, snrDb / 20.0));
+  for (int& sample : samples) {
+    sample = std::clamp(static_cast<int>(std::lround(sample + noise(random))), -32768, 32767);
   }
-  ASSERT_GT(words, 0);
-  const double accuracy = 100.0 * (words - edits) / words;
-  std::printf("Word accuracy over the spoken fixtures: %.1f %% (%d words, %d edits)\n", accuracy,
-              words, edits);
-  EXPECT_GE(accuracy, 95.0);
+  return testing::pcmFrom(samples);
+}
+
+TEST_F(SpeechRecognizerTest, HearsTheSpokenFixturesWithTheContactsGrammar) {
+  const std::vector<Fixture> fixtures = readFixtures();
+  const struct {
+    const char* name;
+    std::optional<double> snrDb;
+    double leastAccuracy;
+  } conditions[] = {{"clean", std::nullopt, 95.0}, {"in white noise at 20 dB SNR", 20.0, 85.0}};
+  for (const auto& condition : conditions) {
+    int words = 0;
+    int edits = 0;
+    for (const Fixture& fixture : fixtures) {
+      waitOrThrow(recognizer_->setGrammar(buildSpeechGrammar(kStation, planFor(fixture.exchange))));
+      QByteArray pcm = fixturePcm(fixture.file);
+      if (condition.snrDb) pcm = withNoise(pcm, *condition.snrDb);
+      const SpeechRecognition heard = recognise(pcm, fixture.rate);
+      const int wrong = wordEdits(fixture.words, heard.words);
+      if (wrong > 0) {
+        std::printf("  %s, %s: said \"%s\", heard \"%s\"\n", condition.name,
+                    qPrintable(fixture.file), qPrintable(fixture.words.join(u' ')),
+                    qPrintable(heard.words.join(u' ')));
+      }
+      words += static_cast<int>(fixture.words.size());
+      edits += wrong;
+    }
+    ASSERT_GT(words, 0);
+    const double accuracy = 100.0 * (words - edits) / words;
+    std::printf("Word accuracy over the spoken fixtures, %s: %.1f %% (%d words, %d edits)\n",
+                condition.name, accuracy, words, edits);
+    EXPECT_GE(accuracy, condition.leastAccuracy) << condition.name;
+  }
 }
 
 TEST_F(SpeechRecognizerTest, GivesTheContactOfWhatWasSaidAtEitherRate) {
