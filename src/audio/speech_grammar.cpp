@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "audio/speech_words.h"
+#include "contest_type/contest_definition.h"
 #include "contest_type/received_exchange.h"
 
 namespace voxpile {
@@ -97,6 +98,11 @@ SpeechGrammar buildSpeechGrammar(const QString& stationCallsign, const MyExchang
   grammar.words = wordsOf(rules);
   grammar.jsgf = "#JSGF V1.0;\ngrammar contact;\n" + rules;
   return grammar;
+}
+
+SpeechGrammar buildSpeechGrammar(const QString& stationCallsign, const ContestDefinition& contest,
+                                 const DxccManager& dxcc) {
+  return buildSpeechGrammar(stationCallsign, contest.myExchangePlan(dxcc, stationCallsign));
 }
 
 const QList<SpeechPronunciation>& grammarPronunciations() {

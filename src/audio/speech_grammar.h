@@ -11,6 +11,9 @@
 
 namespace voxpile {
 
+class ContestDefinition;
+class DxccManager;
+
 // A word and its phones (CMU ARPAbet, e.g. "K Y UW AA R Z IY" for "qrz").
 struct SpeechPronunciation {
   QString word;
@@ -32,6 +35,10 @@ struct SpeechGrammar {
 // "again". Serials and zones are digits, a state or province one of its codes spelled, a power
 // digits or "one hundred", "fifteen hundred", "kilowatt".
 SpeechGrammar buildSpeechGrammar(const QString& stationCallsign, const MyExchangePlan& plan);
+// The same with the plan `contest` gives the station (ARRL DX: a state or province in the US and
+// Canada, a power elsewhere). `dxcc` must be loaded.
+SpeechGrammar buildSpeechGrammar(const QString& stationCallsign, const ContestDefinition& contest,
+                                 const DxccManager& dxcc);
 
 // Pronunciations of the grammar's words that the model's dictionary may lack ("juliett" with two
 // t, the Q-code "qrz", "cq" spoken as letters).
