@@ -10,27 +10,17 @@
 #include <vector>
 
 #include "audio/frequency_shifter.h"
+#include "audio/pcm_test_helpers.h"
 
 namespace voxpile {
 namespace {
 
 std::vector<float> sine(double hz, int rate, int samples, double amplitude = 0.5) {
-  std::vector<float> v(static_cast<std::size_t>(samples));
-  for (int i = 0; i < samples; ++i) {
-    v[static_cast<std::size_t>(i)] =
-        static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate));
-  }
-  return v;
+  return testing::sineTone<float>(hz, rate, samples, amplitude);
 }
 
-// The amplitude of the `hz` component, away from the edges.
 double amplitudeAt(const std::vector<float>& v, double hz, int rate) {
-  const std::size_t margin = v.size() / 4;
-  std::complex<double> sum = 0.0;
-  for (std::size_t i = margin; i < v.size() - margin; ++i) {
-    sum += double(v[i]) * std::polar(1.0, -2.0 * std::numbers::pi * hz * double(i) / rate);
-  }
-  return 2.0 * std::abs(sum) / double(v.size() - 2 * margin);
+  return testing::toneAmplitude(v, hz, rate);
 }
 
 double gainDb(double hz, int rate) {
