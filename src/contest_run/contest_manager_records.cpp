@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <algorithm>
 
+#include "audio/audio_player.h"
+#include "audio/listen_recorder.h"
 #include "callsign/callsign_text.h"
 #include "common/fire_and_forget.h"
 #include "contest_run/contest_manager.h"
@@ -30,7 +32,11 @@ QCoro::Task<QList<TrainingRunEvent>> ContestManager::loadEvents(QString replayRu
     const QList<EventLogTableData> rows = co_await std::move(reading);
     QList<TrainingRunEvent> events;
     events.reserve(rows.size());
-    for (const EventLogTableData& row : rows) events.append(TrainingRunEvent::decode(row.payload));
+    for (const EventLogTableData& row : rows) {
+      // The log holds other kinds of entries too; a replay serves the answers.
+      if (row.eventType != TrainingRunEvent::kAnswerType) continue;
+      events.append(TrainingRunEvent::decode(row.payload));
+    }
     co_return events;
   } catch (...) {
     const ErrorInfo info = describeException(std::current_exception());
@@ -72,6 +78,9 @@ QList<EventLogTableData> ContestManager::takeUnstoredEvents() {
 void ContestManager::storePendingEvents() {
   if (lifecycle_ != Lifecycle::Running || !record_) return;
   QList<EventLogTableData> rows = takeUnstoredEvents();
+  if (ListenRecorder* recorder = data_.audioPlayer().listenRecorder()) {
+    rows.append(recorder->takeRows(record_->runId));
+  }
   if (rows.isEmpty()) return;
   fireAndForget(storeEvents(record_, std::move(rows)), QStringLiteral("contest.events"));
 }

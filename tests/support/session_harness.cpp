@@ -6,6 +6,7 @@
 #include <QRegularExpressionValidator>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/fire_and_forget.h"
@@ -18,6 +19,11 @@ namespace voxpile {
 namespace {
 
 constexpr int kPoolWaitMs = 20'000;
+
+int largestBuffer(const SessionHarness::Options& options) {
+  const std::vector<int>& pattern = options.deviceBufferPattern;
+  return pattern.empty() ? 256 : *std::max_element(pattern.begin(), pattern.end());
+}
 
 }  // namespace
 
@@ -58,7 +64,11 @@ SessionHarness::SessionHarness(Options options) : options_(std::move(options)) {
   }
 
   auto device = std::make_unique<ScheduledAudioDevice>(
-      scheduler_, ScheduledAudioDevice::Options{.sampleRate = options_.outputRate});
+      scheduler_, ScheduledAudioDevice::Options{.periodMs = options_.devicePeriodMs,
+                                                .sampleRate = options_.outputRate,
+                                                .channels = 1,
+                                                .bufferFrames = largestBuffer(options_),
+                                                .bufferPattern = options_.deviceBufferPattern});
   device_ = device.get();
   engine_ = std::make_shared<ListeningMixerEngine>(std::move(device), scheduler_);
   engine_->initialize();
@@ -187,9 +197,10 @@ QList<QsoTableData> SessionHarness::qsos() {
   return rows;
 }
 
-QList<EventLogTableData> SessionHarness::eventRows(const QString& runId) {
-  const QList<EventLogTableData> rows = waitOrThrow(database_->eventsOfRun(runId));
+QList<EventLogTableData> SessionHarness::eventRows(const QString& runId, const QString& eventType) {
+  QList<EventLogTableData> rows = waitOrThrow(database_->eventsOfRun(runId));
   settle();
+  rows.removeIf([&](const EventLogTableData& row) { return row.eventType != eventType; });
   return rows;
 }
 

@@ -102,6 +102,10 @@ class SessionHarness {
     std::optional<QStringList> callsignPool = std::nullopt;
     // Rate of the virtual sound card; 1000 Hz keeps every clip's timing and renders little.
     int outputRate = 1000;
+    // How the virtual sound card pulls: also every devicePeriodMs (0: only when something
+    // changes or ends), in renders of these sizes in turn (none: up to 256 frames each).
+    qint64 devicePeriodMs = 0;
+    std::vector<int> deviceBufferPattern{};
     // Plain by default: the clips as loaded, so tests can tell exactly what was heard.
     BandConditions band = BandConditions::allOff();
   };
@@ -150,7 +154,9 @@ class SessionHarness {
   const QList<TrainingRunEvent>& answers() const { return manager_->recordedAnswers(); }
   // The rows of qso_table of the current (or last) run, in id order.
   QList<QsoTableData> qsos();
-  QList<EventLogTableData> eventRows(const QString& runId);
+  // The run's event-log rows of `eventType` (the answers served, unless told), in id order.
+  QList<EventLogTableData> eventRows(const QString& runId,
+                                     const QString& eventType = QStringLiteral("answer"));
   // Every review published, in order.
   const QList<TrainingRunReview>& reviews() const { return reviews_; }
   // Run ids published at each start.
