@@ -89,9 +89,12 @@ std::optional<ListenWindow> ListenIndex::windowFor(const QString& callsign,
   return window;
 }
 
-QStringList listenRenderTypes() {
-  return {ListenRecorder::kStatesType.toString(), ListenRecorder::kClipType.toString(),
-          ListenRecorder::kBedType.toString()};
+QCoro::Task<ListenIndex> loadListenIndex(AppDatabase& database, QString runId) {
+  QCoro::Task<QList<EventLogTableData>> reading = database.eventsOfRun(
+      runId, {ListenRecorder::kStationType.toString(), ListenRecorder::kEndType.toString()}, 0,
+      std::numeric_limits<qint64>::max());
+  const QList<EventLogTableData> rows = co_await std::move(reading);
+  co_return ListenIndex::fromRows(rows);
 }
 
 std::vector<float> renderListenWindow(const QList<EventLogTableData>& rows,

@@ -45,6 +45,7 @@ class ListenIndex {
 
   // True when the session was recorded at all.
   bool isEmpty() const { return stations_.isEmpty(); }
+  bool operator==(const ListenIndex&) const = default;
   // The stretch of the contact with `callsign`, logged `loggedAtSeconds` into the session; none
   // when no transmission of that station was recorded before it, or its stretch is not wholly
   // recorded.
@@ -57,14 +58,15 @@ class ListenIndex {
     qint64 frames = 0;
     int rate = 0;
     qint64 elapsedMs = 0;
+
+    bool operator==(const Station&) const = default;
   };
   QList<Station> stations_;
   qint64 endFrame_ = -1;
-  qint64 originMsOffset_ = 0;
 };
 
-// The event types of the recording that a stretch is rendered from.
-QStringList listenRenderTypes();
+// Reads the index of run `runId` from the database.
+QCoro::Task<ListenIndex> loadListenIndex(AppDatabase& database, QString runId);
 
 // Renders `window` (mono floats at its rate) from the rows of its run: its states and clips.
 // Throws MixerReplayError or MixerRecordingError when they do not hold all it needs.

@@ -439,7 +439,12 @@ void Mixer::render(float* out, int frames, int channels, int sampleRate) {
 
   pass.prepare(shaping, sampleRate);
   if (noteState) recordState(sampleRate);
-  pass.mix(out, frames, channels, sampleRate);
+  if (stream != nullptr && pass.count == 0) {
+    // Over no voice the stream is heard alone, bit for bit (not even the receiver's dying tail).
+    std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * channels, 0.0f);
+  } else {
+    pass.mix(out, frames, channels, sampleRate);
+  }
   if (stream != nullptr) {
     const qint64 count = std::min<qint64>(frames, streamLength - streamIndex);
     for (qint64 f = 0; f < count; ++f) {
