@@ -73,6 +73,10 @@ QCoro::Task<void> ListenAgainPlayer::load(quint64 generation, QString runId, Lis
     setStatus(Status::Idle, {});
     co_return;
   }
+  log().info(u"Contact heard again", kCategory,
+             {{u"runId"_s, runId},
+              {u"fromFrame"_s, window.fromFrame},
+              {u"frames"_s, window.frames()}});
   stream_ = engine_->mixer().playStream(std::move(samples));
   setStatus(Status::Playing, key_);
 }

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QThreadPool>
 #include <algorithm>
 #include <limits>
@@ -101,6 +102,7 @@ std::vector<float> renderListenWindow(const QList<EventLogTableData>& rows,
                                       const ListenWindow& window) {
   MixerReplay replay;
   std::vector<MixerSnapshot> states;
+  QList<std::pair<MixerSoundHandle, MixerSoundHandle>> repeats;
   for (const EventLogTableData& row : rows) {
     const bool clip = row.eventType == ListenRecorder::kClipType ||
                       row.eventType == ListenRecorder::kBedType;
@@ -108,13 +110,19 @@ std::vector<float> renderListenWindow(const QList<EventLogTableData>& rows,
     const QJsonObject json = objectOf(row.payload);
     if (clip) {
       const auto sound = static_cast<MixerSoundHandle>(json.value(u"sound"_s).toInteger());
-      if (!replay.hasSound(sound)) replay.addSound(sound, decodeClip(json.value(u"pcm"_s).toString()));
+      if (json.contains(u"same"_s)) {
+        repeats.append({sound, static_cast<MixerSoundHandle>(json.value(u"same"_s).toInteger())});
+      } else if (!replay.hasSound(sound)) {
+        replay.addSound(sound, decodeClip(json.value(u"pcm"_s).toString()));
+      }
       continue;
     }
     std::vector<MixerSnapshot> batch = decodeMixerStates(json.value(u"states"_s).toString());
     states.insert(states.end(), std::make_move_iterator(batch.begin()),
                   std::make_move_iterator(batch.end()));
   }
+  // A repeat whose first clip was not read is missing, which the render then says.
+  for (const auto& [sound, earlier] : repeats) replay.addSameSound(sound, earlier);
   std::stable_sort(states.begin(), states.end(),
                    [](const MixerSnapshot& a, const MixerSnapshot& b) { return a.frame < b.frame; });
   return replay.render(states, window.fromFrame, window.toFrame);
@@ -130,6 +138,24 @@ QCoro::Task<std::vector<float>> loadListenWindow(AppDatabase& database, QString 
       runId, {ListenRecorder::kStatesType.toString(), ListenRecorder::kClipType.toString()},
       std::max<qint64>(0, window.fromMs - kClipLeadMs), window.toMs + 1000);
   rows.append(co_await std::move(reading));
+  // Repeated clips point to where they were first kept, which may be long before.
+  QSet<qint64> earlierAt;
+  QSet<qint64> read;
+  for (const EventLogTableData& row : std::as_const(rows)) {
+    if (row.eventType != ListenRecorder::kClipType) continue;
+    const QJsonObject json = objectOf(row.payload);
+    if (!json.contains(u"same"_s)) {
+      read.insert(json.value(u"sound"_s).toInteger());
+    } else {
+      earlierAt.insert(json.value(u"at"_s).toInteger());
+    }
+  }
+  for (const qint64 at : std::as_const(earlierAt)) {
+    if (at >= std::max<qint64>(0, window.fromMs - kClipLeadMs) && at <= window.toMs + 1000) continue;
+    QCoro::Task<QList<EventLogTableData>> readingEarlier =
+        database.eventsOfRun(runId, {ListenRecorder::kClipType.toString()}, at, at);
+    rows.append(co_await std::move(readingEarlier));
+  }
   QCoro::Task<std::vector<float>> rendering =
       runOnWorkerPool(*QThreadPool::globalInstance(),
                       [rows = std::move(rows), window] { return renderListenWindow(rows, window); });

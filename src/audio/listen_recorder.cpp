@@ -1,5 +1,6 @@
 #include "audio/listen_recorder.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,7 @@ void ListenRecorder::start() {
   clips_.clear();
   stations_.clear();
   voicesSeen_.clear();
+  kept_.clear();
   callers_.clear();
   originFrame_ = mixer_.renderedFrames();
   lastFrame_ = originFrame_;
@@ -77,8 +79,19 @@ QList<EventLogTableData> ListenRecorder::takeRows(const QString& runId) {
   // Clips first: a state refers to clips given before it.
   QList<EventLogTableData> clipRows;
   for (const Clip& clip : std::as_const(clips_)) {
+    // The operator's own transmissions come back word for word: each is kept once.
+    const QByteArray digest = QCryptographicHash::hash(clip.pcm, QCryptographicHash::Sha256);
+    const auto earlier = kept_.constFind(digest);
+    if (earlier != kept_.constEnd() && !clip.bed) {
+      clipRows.append(row(runId, kClipType, clip.frame,
+                          {{u"sound"_s, qint64(clip.sound)},
+                           {u"same"_s, qint64(earlier->first)},
+                           {u"at"_s, earlier->second}}));
+      continue;
+    }
     clipRows.append(row(runId, clip.bed ? kBedType : kClipType, clip.frame,
                         {{u"sound"_s, qint64(clip.sound)}, {u"pcm"_s, encodeClip(clip.pcm)}}));
+    if (!clip.bed) kept_.insert(digest, {clip.sound, clipRows.last().elapsedMs});
   }
   clips_.clear();
   if (!states.empty()) {

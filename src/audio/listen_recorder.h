@@ -5,7 +5,9 @@
 //
 // Event types and payloads (JSON):
 //   "listen_states"  {"states": text}  the mixer's states in frame order (encodeMixerStates)
-//   "listen_clip"    {"sound": n, "pcm": text}  a clip as the mixer got it (encodeClip)
+//   "listen_clip"    {"sound": n, "pcm": text}  a clip as the mixer got it (encodeClip), or
+//                    {"sound": n, "same": n, "at": ms}  the same clip as an earlier sound, whose
+//                    row's elapsedMs is `at`
 //   "listen_bed"     the same for the looping noise bed, which plays through the whole session
 //   "listen_station" {"sound": n, "callers": [call, ...], "frame": n, "frames": n, "rate": n}
 //                    a transmission heard from the band: its first frame and its length
@@ -77,6 +79,8 @@ class ListenRecorder {
   QList<Clip> clips_;
   QHash<MixerSoundHandle, Station> stations_;  // transmissions not yet heard starting
   QSet<quint32> voicesSeen_;
+  // The clips kept so far, by a digest of their samples: the sound and its row's elapsedMs.
+  QHash<QByteArray, std::pair<MixerSoundHandle, qint64>> kept_;
   qint64 lastFrame_ = 0;
 };
 

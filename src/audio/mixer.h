@@ -71,7 +71,7 @@ class Mixer : public QObject {
   // voice started, stopped, faded or freed, the shaping changed), and the first render after the
   // start, notes the mixer's whole state at its first frame. The audio thread writes the states
   // into a ring made at the first start (`capacity` states) and never allocates for them.
-  void startRecording(int capacity = 512);
+  void startRecording(int capacity = 256);
   void stopRecording();
   // The states noted since the last take, oldest first. `lost` tells whether the ring was full
   // at some render since then, so that a state is missing.

@@ -3,12 +3,16 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
+#include <FLAC/stream_decoder.h>
+#include <FLAC/stream_encoder.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace voxpile {
 namespace {
 
 constexpr quint8 kStatesVersion = 1;
-constexpr quint8 kClipVersion = 1;
 
 enum VoiceFlag : quint8 {
   kLooping = 1,
@@ -142,35 +146,116 @@ std::vector<MixerSnapshot> decodeMixerStates(const QString& text) {
   return states;
 }
 
+namespace {
+
+// The FLAC stream of a clip, made and read in memory.
+struct FlacBytes {
+  QByteArray bytes;
+  qsizetype read = 0;
+};
+
+FLAC__StreamEncoderWriteStatus writeFlac(const FLAC__StreamEncoder*, const FLAC__byte buffer[],
+                                         size_t bytes, uint32_t, uint32_t, void* client) {
+  static_cast<FlacBytes*>(client)->bytes.append(reinterpret_cast<const char*>(buffer),
+                                                 static_cast<qsizetype>(bytes));
+  return FLAC__STREAM_ENCODER_WRITE_STATUS_OK;
+}
+
+struct FlacDecoding {
+  FlacBytes in;
+  QByteArray pcm;
+  bool failed = false;
+};
+
+FLAC__StreamDecoderReadStatus readFlac(const FLAC__StreamDecoder*, FLAC__byte buffer[],
+                                       size_t* bytes, void* client) {
+  FlacBytes& in = static_cast<FlacDecoding*>(client)->in;
+  const qsizetype left = in.bytes.size() - in.read;
+  if (left <= 0) {
+    *bytes = 0;
+    return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+  }
+  const qsizetype count = std::min<qsizetype>(left, static_cast<qsizetype>(*bytes));
+  std::memcpy(buffer, in.bytes.constData() + in.read, static_cast<std::size_t>(count));
+  in.read += count;
+  *bytes = static_cast<size_t>(count);
+  return FLAC__STREAM_DECODER_READ_STATUS_CONTINUE;
+}
+
+FLAC__StreamDecoderWriteStatus writePcm(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                        const FLAC__int32* const buffer[], void* client) {
+  auto& decoding = *static_cast<FlacDecoding*>(client);
+  if (frame->header.channels != 1 || frame->header.bits_per_sample != 16) {
+    decoding.failed = true;
+    return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+  }
+  const qsizetype at = decoding.pcm.size();
+  decoding.pcm.resize(at + 2 * static_cast<qsizetype>(frame->header.blocksize));
+  for (uint32_t i = 0; i < frame->header.blocksize; ++i) {
+    qToLittleEndian<qint16>(static_cast<qint16>(buffer[0][i]), decoding.pcm.data() + at + 2 * i);
+  }
+  return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void flacError(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* client) {
+  static_cast<FlacDecoding*>(client)->failed = true;
+}
+
+}  // namespace
+
 QString encodeClip(const QByteArray& pcm) {
   const qsizetype count = pcm.size() / 2;
-  QByteArray deltas(count * 2, Qt::Uninitialized);
-  qint16 previous = 0;
-  for (qsizetype i = 0; i < count; ++i) {
-    const auto sample = qFromLittleEndian<qint16>(pcm.constData() + 2 * i);
-    // Wraps around in 16 bits, and back again on decoding.
-    const auto delta = static_cast<quint16>(static_cast<quint16>(sample) - static_cast<quint16>(previous));
-    // Low bytes first, then high bytes: the high bytes of small differences compress well.
-    deltas[i] = static_cast<char>(delta & 0xFF);
-    deltas[count + i] = static_cast<char>(delta >> 8);
-    previous = sample;
+  // The sample count first, so that a clip read back is known to be whole.
+  QByteArray out(4, Qt::Uninitialized);
+  qToLittleEndian<quint32>(static_cast<quint32>(count), out.data());
+  if (count > 0) {
+    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    if (encoder == nullptr) throw MixerRecordingError("no FLAC encoder");
+    FLAC__stream_encoder_set_channels(encoder, 1);
+    FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+    FLAC__stream_encoder_set_sample_rate(encoder, kMixerClipRate);
+    FLAC__stream_encoder_set_compression_level(encoder, 8);
+    FLAC__stream_encoder_set_total_samples_estimate(encoder, static_cast<FLAC__uint64>(count));
+    FlacBytes flac;
+    bool done = FLAC__stream_encoder_init_stream(encoder, &writeFlac, nullptr, nullptr, nullptr,
+                                                 &flac) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+    std::vector<FLAC__int32> samples(static_cast<std::size_t>(std::min<qsizetype>(count, 8192)));
+    for (qsizetype at = 0; done && at < count; at += static_cast<qsizetype>(samples.size())) {
+      const qsizetype n = std::min<qsizetype>(count - at, static_cast<qsizetype>(samples.size()));
+      for (qsizetype i = 0; i < n; ++i) {
+        samples[static_cast<std::size_t>(i)] = qFromLittleEndian<qint16>(pcm.constData() + 2 * (at + i));
+      }
+      done = FLAC__stream_encoder_process_interleaved(encoder, samples.data(),
+                                                      static_cast<uint32_t>(n)) != 0;
+    }
+    done = FLAC__stream_encoder_finish(encoder) != 0 && done;
+    FLAC__stream_encoder_delete(encoder);
+    if (!done) throw MixerRecordingError("a clip could not be compressed");
+    out.append(flac.bytes);
   }
-  return pack(deltas, kClipVersion);
+  return QString::fromLatin1(out.toBase64());
 }
 
 QByteArray decodeClip(const QString& text) {
-  const QByteArray deltas = unpack(text, kClipVersion, "clip");
-  if (deltas.size() % 2 != 0) throw MixerRecordingError("a clip of odd length");
-  const qsizetype count = deltas.size() / 2;
-  QByteArray pcm(count * 2, Qt::Uninitialized);
-  quint16 previous = 0;
-  for (qsizetype i = 0; i < count; ++i) {
-    const auto delta = static_cast<quint16>(static_cast<quint8>(deltas[i]) |
-                                            (static_cast<quint8>(deltas[count + i]) << 8));
-    previous = static_cast<quint16>(previous + delta);
-    qToLittleEndian<qint16>(static_cast<qint16>(previous), pcm.data() + 2 * i);
+  const QByteArray bytes = QByteArray::fromBase64(text.toLatin1());
+  if (bytes.size() < 4) throw MixerRecordingError("unreadable clip");
+  const auto count = static_cast<qsizetype>(qFromLittleEndian<quint32>(bytes.constData()));
+  if (count == 0) return {};
+  FlacDecoding decoding;
+  decoding.in.bytes = bytes.mid(4);
+  decoding.pcm.reserve(count * 2);
+  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+  if (decoder == nullptr) throw MixerRecordingError("no FLAC decoder");
+  bool done = FLAC__stream_decoder_init_stream(decoder, &readFlac, nullptr, nullptr, nullptr,
+                                               nullptr, &writePcm, nullptr, &flacError,
+                                               &decoding) == FLAC__STREAM_DECODER_INIT_STATUS_OK;
+  done = done && FLAC__stream_decoder_process_until_end_of_stream(decoder) != 0;
+  FLAC__stream_decoder_finish(decoder);
+  FLAC__stream_decoder_delete(decoder);
+  if (!done || decoding.failed || decoding.pcm.size() != count * 2) {
+    throw MixerRecordingError("unreadable clip");
   }
-  return pcm;
+  return decoding.pcm;
 }
 
 }  // namespace voxpile

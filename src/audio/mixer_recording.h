@@ -21,8 +21,7 @@ class MixerRecordingError : public std::runtime_error {
 QString encodeMixerStates(const std::vector<MixerSnapshot>& states);
 std::vector<MixerSnapshot> decodeMixerStates(const QString& text);
 
-// A clip (PCM 16-bit mono): each sample stored as its difference from the one before, which
-// speech makes small, then compressed.
+// A clip (PCM 16-bit mono at 24 kHz), losslessly compressed (FLAC) behind its sample count.
 QString encodeClip(const QByteArray& pcm);
 QByteArray decodeClip(const QString& text);
 

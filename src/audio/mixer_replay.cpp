@@ -22,6 +22,14 @@ void MixerReplay::addSound(MixerSoundHandle sound, const QByteArray& pcm) {
   sounds_.insert(sound, std::move(samples));
 }
 
+bool MixerReplay::addSameSound(MixerSoundHandle sound, MixerSoundHandle earlier) {
+  const auto found = sounds_.constFind(earlier);
+  if (found == sounds_.constEnd()) return false;
+  std::vector<float> samples = *found;
+  sounds_.insert(sound, std::move(samples));
+  return true;
+}
+
 std::vector<float> MixerReplay::render(std::span<const MixerSnapshot> states, qint64 from,
                                        qint64 to) const {
   if (to <= from) return {};

@@ -24,6 +24,8 @@ class MixerReplay {
   // The clip the live mixer knew as `sound` (PCM as createSound took it).
   void addSound(MixerSoundHandle sound, const QByteArray& pcm);
   bool hasSound(MixerSoundHandle sound) const { return sounds_.contains(sound); }
+  // `sound` played the same clip as `earlier`, which was added; false when it was not.
+  bool addSameSound(MixerSoundHandle sound, MixerSoundHandle earlier);
 
   // Frames [from, to) mono at the recording's rate. `states` are in frame order; the first used
   // is the last at or before `from` from which the receiver can start (its filter state is

@@ -4,9 +4,9 @@
 # the keyboard: types the station callsign, chooses CQ WW, sets a 1-minute session, presses RUN
 # (Ctrl+R), works three stations (their calls and exchanges read from the "Answer served" lines the
 # program writes to its log; the last one logged with a wrong zone on purpose), presses STOP
-# (Ctrl+R), shows the mistakes, opens the past sessions, exports the session as Cabrillo and as
-# ADIF through the save dialog, replays the session from there, and closes the window as a window
-# manager would.
+# (Ctrl+R), shows the mistakes and plays the mistaken contact again, opens the past sessions,
+# exports the session as Cabrillo and as ADIF through the save dialog, replays the session from
+# there, and closes the window as a window manager would.
 # Afterwards it checks the database rows, the review kept in the settings, the two exported files
 # and the log file. Every step leaves a screenshot for a person to look at.
 #
@@ -291,6 +291,12 @@ width_after=$(card_width)
 step "  the review card is $width_before px wide, $width_after px with the mistakes shown"
 [ "$width_before" -ge 400 ] || fail "no review card found across the window's middle ($width_before px)"
 [ "$width_before" = "$width_after" ] || fail "the review card changed width from $width_before to $width_after px"
+# The mistaken contact plays again: Tab passes "Show all contacts" to its play control.
+step "listening again to the mistaken contact"
+xdotool key Tab Tab space
+wait_until 10 "the contact heard again" log_has 'msg="Contact heard again"'
+sleep 0.3
+shot review-listen-again
 
 # --- Past sessions and the exports -------------------------------------------------------------
 step "closing the review and opening the past sessions"

@@ -125,6 +125,7 @@ class SessionHarness {
   AudioLoader& audioLoader() { return loader_; }
   CallsignLoader& callsigns() { return callsigns_; }
   ListeningMixerEngine& engine() { return *engine_; }
+  std::shared_ptr<ListeningMixerEngine> sharedEngine() const { return engine_; }
   ScheduledAudioDevice& device() { return *device_; }
   ContestManager& manager() { return *manager_; }
   const ContestDataManager& data() const { return *data_; }
