@@ -38,6 +38,12 @@ class ListenRecorder {
   static constexpr QStringView kStationType = u"listen_station";
   static constexpr QStringView kEndType = u"listen_end";
 
+  // Every event type of the recording.
+  static QStringList eventTypes() {
+    return {kStatesType.toString(), kClipType.toString(), kBedType.toString(),
+            kStationType.toString(), kEndType.toString()};
+  }
+
   // The mixer must outlive the recorder.
   explicit ListenRecorder(Mixer& mixer) : mixer_(mixer) {}
 

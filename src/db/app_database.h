@@ -70,6 +70,8 @@ class AppDatabase : public QObject {
   // The run's rows of the given event types whose elapsedMs lies in [fromMs, toMs], in id order.
   QCoro::Task<QList<EventLogTableData>> eventsOfRun(QString runId, QStringList eventTypes,
                                                     qint64 fromMs, qint64 toMs);
+  // Deletes the rows of the given event types of every run but `keptRunIds`; the number deleted.
+  QCoro::Task<int> deleteEventsOfOtherRuns(QStringList eventTypes, QStringList keptRunIds);
 
   // --- run_table ---
   // Stores the row of a session that starts; throws DatabaseError when the run id is stored already.
