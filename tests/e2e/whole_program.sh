@@ -291,9 +291,9 @@ width_after=$(card_width)
 step "  the review card is $width_before px wide, $width_after px with the mistakes shown"
 [ "$width_before" -ge 400 ] || fail "no review card found across the window's middle ($width_before px)"
 [ "$width_before" = "$width_after" ] || fail "the review card changed width from $width_before to $width_after px"
-# The mistaken contact plays again: Tab passes "Show all contacts" to its play control.
+# The mistaken contact plays again: Tab passes "Show all contacts" and the list to its play control.
 step "listening again to the mistaken contact"
-xdotool key Tab Tab space
+xdotool key Tab Tab Tab space
 wait_until 10 "the contact heard again" log_has 'msg="Contact heard again"'
 sleep 0.3
 shot review-listen-again

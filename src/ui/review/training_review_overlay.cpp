@@ -367,7 +367,7 @@ void TrainingReviewOverlay::showMistakes(const TrainingReviewState& state) {
 
   // Setting the new list deletes the old one.
   mistakesBody_ = mistakeList(listing_ == Listing::All ? state.contacts : state.mistakes);
-  mistakesArea_->setWidget(mistakesBody_);
+  setListBody(mistakesBody_);
   setListing(listing_);
 }
 
@@ -403,6 +403,7 @@ QWidget* TrainingReviewOverlay::mistakeList(const QList<ReviewMistake>& mistakes
       grid->addWidget(play, row, 5, Qt::AlignVCenter);
     }
   }
+  if (!playButtons_.isEmpty()) header(u"Listen"_s, 5, 1);
   grid->setColumnStretch(2, 1);
   grid->setColumnStretch(4, 1);
   grid->setRowStretch(int(mistakes.size()) + 1, 1);
@@ -419,7 +420,10 @@ QPushButton* TrainingReviewOverlay::playControl(const ReviewMistake& contact, QW
   play->setObjectName(u"listenAgain"_s);
   play->setProperty("variant", u"text"_s);
   play->setProperty("contact", contact.callsign.correct.text);
-  play->setFixedSize(28, 22);
+  play->setFixedSize(32, 26);
+  QFont glyph = play->font();
+  glyph.setPixelSize(15);
+  play->setFont(glyph);
   play->setCursor(Qt::PointingHandCursor);
   const QString key = QString::number(contact.id);
   const QString runId = state.review->metadata().runId();
@@ -429,6 +433,19 @@ QPushButton* TrainingReviewOverlay::playControl(const ReviewMistake& contact, QW
           });
   playButtons_.insert(contact.id, play);
   return play;
+}
+
+void TrainingReviewOverlay::setListBody(QWidget* body) {
+  mistakesArea_->setWidget(body);
+  // Tab reaches the list's play controls, top to bottom, before the actions below the list.
+  QWidget* previous = mistakesArea_;
+  // Made row by row, so found in the order of the rows.
+  const QList<QPushButton*> plays = body->findChildren<QPushButton*>(u"listenAgain"_s);
+  for (QPushButton* play : std::as_const(plays)) {
+    setTabOrder(previous, play);
+    previous = play;
+  }
+  setTabOrder(previous, export_);
 }
 
 void TrainingReviewOverlay::refreshPlayControls() {
@@ -467,7 +484,7 @@ void TrainingReviewOverlay::setListing(Listing listing) {
     const TrainingReviewState& state = cubit_.state();
     if (state.review) {
       mistakesBody_ = mistakeList(listing == Listing::All ? state.contacts : state.mistakes);
-      mistakesArea_->setWidget(mistakesBody_);
+      setListBody(mistakesBody_);
     }
   }
   refreshPlayControls();

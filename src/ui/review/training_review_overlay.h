@@ -103,6 +103,8 @@ class TrainingReviewOverlay : public QWidget {
   QWidget* mistakeList(const QList<ReviewMistake>& contacts);
   QPushButton* playControl(const ReviewMistake& contact, QWidget* parent);
   void refreshPlayControls();
+  // Shows `body` as the list, its controls in the Tab order.
+  void setListBody(QWidget* body);
   void setListing(Listing listing);
   void updateToggleTexts();
   // How high the open list may be in a window this high.

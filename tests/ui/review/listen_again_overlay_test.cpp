@@ -3,6 +3,7 @@
 // contact stops the first, and a contact (or a whole session) without kept sound has no control.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -129,6 +130,14 @@ TEST_F(ListenAgainOverlayTest, AContactPlaysAsItWasHeardAndASecondClickOrAnother
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(overlay->playButton(contacts[2].id), nullptr);
   EXPECT_EQ(first->accessibleName(), u"Listen again to K2XX"_s);
+  // From the toggles Tab goes through the list to its play controls, before the actions.
+  QApplication::setActiveWindow(&window);
+  overlay->contactsButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(overlay->contactsButton(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), first);
+  QTest::keyClick(first, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), second);
   ReviewFixture::screenshot(window, u"review_listen_again.png"_s);
 
   QTest::mouseClick(first, Qt::LeftButton);
