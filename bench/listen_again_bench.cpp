@@ -1,7 +1,8 @@
 // Hearing a contact again, against its target: from the click on a contact's play control late in
 // a 60-minute pile-up session (band conditions on, a 48 kHz card) to the first frame of it rendered
 // for the sound card, reading its stretch from the database and rendering it offline (at most
-// 300 ms). The counters also give what the session's recording stores in its event log.
+// 300 ms). The counters also give what the session's recording stores in its event log; and what
+// keeping a clip costs the event loop while a session runs.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include "audio/listen_again_player.h"
 #include "audio/listen_archive.h"
 #include "audio/listen_recorder.h"
+#include "audio/mixer_recording.h"
 #include "support/scripted_operator.h"
 #include "support/session_harness.h"
 
@@ -107,6 +109,32 @@ void BM_ListenAgainPlayStart(benchmark::State& state) {
   state.counters["per_contact_kB"] = qsos.isEmpty() ? 0.0 : double(bytes) / 1e3 / double(qsos.size());
 }
 BENCHMARK(BM_ListenAgainPlayStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+}  // namespace voxpile
+
+namespace voxpile {
+namespace {
+
+// What keeping a transmission costs the event loop as a session runs: a spoken call and
+// exchange compressed for the event log, per second of the clip's audio.
+void BM_ListenClipKept(benchmark::State& state) {
+  SessionHarness h;
+  const QByteArray clip = h.operatorClip({QStringLiteral("CQ.wav"), QStringLiteral("DL1ABC"),
+                                          QStringLiteral("EXCH.wav"), QStringLiteral("5914")});
+  const double seconds = double(clip.size() / 2) / kMixerClipRate;
+  qint64 bytes = 0;
+  for (auto _ : state) {
+    const QString kept = encodeClip(clip);
+    bytes = kept.size();
+    benchmark::DoNotOptimize(kept.constData());
+  }
+  state.counters["clip_s"] = seconds;
+  state.counters["kept_of_raw"] = double(bytes) / double(clip.size());
+  state.counters["cost_per_audio_s"] = benchmark::Counter(
+      seconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ListenClipKept)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace voxpile
