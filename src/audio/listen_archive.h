@@ -36,7 +36,7 @@ struct ListenWindow {
 // The transmissions of one recorded session heard from the band.
 class ListenIndex {
  public:
-  // Stretches past this are not told after the last frame of a transmission.
+  // A stretch runs on this long past the last frame of its last transmission.
   static constexpr qint64 kTailMs = 250;
 
   // From the "listen_station" and "listen_end" rows of a run (others are passed over); rows

@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -65,6 +66,12 @@ class ListenRecorder {
     QStringList callers;
     qint64 samples = 0;
   };
+  struct Clip {
+    MixerSoundHandle sound = 0;
+    QByteArray pcm;
+    qint64 frame = 0;  // of the mixer when it was given
+    bool bed = false;
+  };
 
   qint64 elapsedMsAt(qint64 frame) const;
   EventLogTableData row(const QString& runId, QStringView type, qint64 frame,
@@ -76,13 +83,7 @@ class ListenRecorder {
   qint64 originFrame_ = 0;
   int rate_ = 48000;
   QStringList callers_;
-  struct Clip {
-    MixerSoundHandle sound = 0;
-    QByteArray pcm;
-    qint64 frame = 0;
-    bool bed = false;
-  };
-  QList<Clip> clips_;
+  QList<Clip> clips_;  // given since the last take
   QHash<MixerSoundHandle, Station> stations_;  // transmissions not yet heard starting
   QSet<quint32> voicesSeen_;
   // The clips kept so far, by a digest of their samples: the sound and its row's elapsedMs.

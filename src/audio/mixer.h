@@ -54,8 +54,8 @@ class Mixer : public QObject {
   double voiceVolume(MixerVoiceHandle voice) const;
   // How many frames at `sampleRate` a render needs until the first playing voice that does not
   // loop has rendered its last sample, or the stream its last frame; -1 when no such voice or
-  // stream plays. An output that renders on the
-  // event loop uses it to be there when the voice ends.
+  // stream plays. An output that renders on the event loop uses it to be there when the voice
+  // ends.
   qint64 framesUntilNextEnd(int sampleRate) const;
 
   // Sums every playing voice into `frames` frames of interleaved floats (full scale +-1) at
