@@ -13,6 +13,7 @@
 #include "audio/listen_recorder.h"
 #include "audio/mixer_recording.h"
 #include "audio/mixer_replay.h"
+#include "support/band_session.h"
 #include "support/scripted_operator.h"
 #include "support/session_harness.h"
 #include "support/wait.h"
@@ -108,6 +109,41 @@ TEST(ListenAgain, ContactsRenderedAgainFromTheLogAreTheSessionsOutputToTheSample
     }
     EXPECT_EQ(firstDifference, -1) << "first differs at frame " << window->fromFrame + firstDifference;
   }
+}
+
+TEST(ListenAgain, AWholeSessionOfStationsCutShortRendersAgainToTheSample) {
+  // Stations cut off by F1 in mid-call: voices stopped and faded out at irregular moments.
+  SessionHarness h(irregularCardSession());
+  std::vector<float> output;
+  h.device().setSink([&](const float* samples, int frames, qint64) {
+    output.insert(output.end(), samples, samples + frames);
+  });
+  band::cutStationsShort(h, 5);
+  const QString runId = h.runId();
+  ASSERT_TRUE(h.advanceUntil([&] { return !h.reviews().isEmpty(); }, 10'000));
+  h.advance(1'000);
+  h.device().renderDue();
+
+  QList<EventLogTableData> rows;
+  for (const QString& type : ListenRecorder::eventTypes()) rows.append(h.eventRows(runId, type));
+  const QList<EventLogTableData> ends = h.eventRows(runId, ListenRecorder::kEndType.toString());
+  ASSERT_EQ(ends.size(), 1);
+  ListenWindow all;
+  all.rate = kRate;
+  all.fromFrame = 0;
+  all.toFrame = QJsonDocument::fromJson(ends.first().payload.toUtf8())
+                    .object()
+                    .value(QStringLiteral("frame"))
+                    .toInteger();
+  ASSERT_GT(all.toFrame, kRate * 10);
+  ASSERT_LE(all.toFrame, qint64(output.size()));
+  const std::vector<float> again = renderListenWindow(rows, all);
+  ASSERT_EQ(qint64(again.size()), all.frames());
+  qint64 firstDifference = -1;
+  for (qint64 f = 0; f < all.frames() && firstDifference < 0; ++f) {
+    if (again[std::size_t(f)] != output[std::size_t(f)]) firstDifference = f;
+  }
+  EXPECT_EQ(firstDifference, -1);
 }
 
 TEST(ListenAgain, ASessionWithoutItsRecordingOffersNoContactAndARecordingCutShortOnlyWhatItHolds) {
