@@ -1,15 +1,22 @@
-// The recording of what the mixer plays when the event loop falls behind: the audio thread never
-// waits or allocates for it, so states that do not fit the ring are dropped, and the recording
-// then ends at the last state it holds; nothing past it is offered to be heard again.
+// The recording of what the mixer plays: taken while a card's own thread pulls the mixer (clean
+// under ThreadSanitizer), and when the event loop falls behind, where the audio thread neither
+// waits nor allocates, so states that do not fit the ring are dropped and the recording ends at
+// the last state it holds; nothing past it is offered to be heard again.
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <vector>
 
+#include <QTest>
+
+#include "audio/audio_device.h"
 #include "audio/listen_archive.h"
 #include "audio/listen_recorder.h"
 #include "audio/mixer.h"
+#include "audio/mixer_audio_engine.h"
+#include "audio/mixer_recording.h"
+#include "support/wait.h"
 
 namespace voxpile {
 namespace {
@@ -49,6 +56,44 @@ TEST(ListenRecorder, AFullRingEndsTheRecordingAtTheLastStateItHolds) {
   mixer.play(mixer.createSound(clip), 0.5, false);
   mixer.render(buffer.data(), 64, 1, 48000);
   EXPECT_TRUE(recorder.takeRows(QStringLiteral("run")).isEmpty());
+}
+
+TEST(ListenRecorder, RecordsWhileACardPullsTheMixerFromItsOwnThread) {
+  MixerAudioEngine engine(makeNullAudioDevice());
+  engine.initialize();
+  ListenRecorder& recorder = *engine.listenRecorder();
+  recorder.start();
+  QList<EventLogTableData> rows;
+  const QByteArray clip(9600, '\x20');
+  std::vector<std::unique_ptr<AudioSegment>> segments;
+  for (int i = 0; i < 12; ++i) {
+    recorder.noteCallers({QStringLiteral("K%1AA").arg(i)});
+    segments.push_back(engine.createSegment(clip, MixerBus::Receiver));
+    segments.back()->start();
+    // The card's thread renders on meanwhile: a few of its buffers.
+    const qint64 before = engine.mixer().renderedFrames();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.mixer().renderedFrames() > before + 1024; }, 5000));
+    // Every other one is cut short, while the card may be rendering it.
+    if (i % 2 == 1) waitOrThrow(segments.back()->stop());
+    rows.append(recorder.takeRows(QStringLiteral("run")));
+  }
+  rows.append(recorder.finish(QStringLiteral("run")));
+  engine.shutdown();
+
+  std::vector<MixerSnapshot> states;
+  int stations = 0;
+  for (const EventLogTableData& row : rows) {
+    if (row.eventType == ListenRecorder::kStationType) ++stations;
+    if (row.eventType != ListenRecorder::kStatesType) continue;
+    const QJsonObject json = QJsonDocument::fromJson(row.payload.toUtf8()).object();
+    for (const MixerSnapshot& state : decodeMixerStates(json.value(QStringLiteral("states")).toString())) {
+      states.push_back(state);
+    }
+  }
+  EXPECT_EQ(stations, 12);
+  ASSERT_GE(states.size(), 12u);
+  for (std::size_t i = 1; i < states.size(); ++i) EXPECT_GT(states[i].frame, states[i - 1].frame);
+  EXPECT_EQ(rows.last().eventType, ListenRecorder::kEndType);
 }
 
 }  // namespace
