@@ -201,6 +201,7 @@ HomeServices MainApp::homeServices() {
       .diagnostics = {[this] { return diagnostics_.diagnosticSummary(); },
                       [this] { return diagnostics_.exportLogArchive(); }},
       .saveFileDialog = options_.saveFileDialog,
+      .audioEngine = services_->audioEngine,
   };
 }
 

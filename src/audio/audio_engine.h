@@ -11,6 +11,8 @@
 
 namespace voxpile {
 
+class ListenRecorder;
+
 // One clip handed to the engine, not yet started.
 class AudioSegment : public QObject {
   Q_OBJECT
@@ -49,6 +51,8 @@ class AudioEngine {
   // How the engine shapes what it plays (the receiver, faded edges); none: the plain sum. The
   // bed always plays through the receiver.
   virtual void setShaping(std::optional<MixerShaping> shaping) = 0;
+  // What keeps the engine's sound for hearing it again; none when the engine keeps nothing.
+  virtual ListenRecorder* listenRecorder() { return nullptr; }
 };
 
 }  // namespace voxpile

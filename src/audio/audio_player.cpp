@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 
+#include "audio/listen_recorder.h"
 #include "audio/noise_bed.h"
 #include "audio/pcm_samples.h"
 #include "audio/pileup_mixer.h"
@@ -45,6 +46,15 @@ QCoro::Task<void> retireSegment(std::unique_ptr<AudioSegment> segment, bool stop
   }
   // The segment may be the sender of the signal that is being handled right now.
   segment.release()->deleteLater();
+}
+
+// The callsigns of the stations calling, those that have one.
+QStringList callsignsOf(const QList<CallerClip>& callers) {
+  QStringList callsigns;
+  for (const CallerClip& caller : callers) {
+    if (!caller.callsign.isEmpty() && !caller.clip.isEmpty()) callsigns.append(caller.callsign);
+  }
+  return callsigns;
 }
 
 // Stops the noise bed; a failure is logged and the player goes on.
@@ -99,20 +109,22 @@ void AudioPlayer::addStationAudio(const QList<CallerClip>& callers, AddAudioOpti
     const int stagger = profile_ ? profile_->pileupStagger() : 0;
     const QByteArray mixed = mixPileup(callers.first().clip, others, stagger);
     if (mixed.isEmpty()) return;
-    queue(effects_ ? effects_->apply(mixed) : mixed, false, options.isResetCurrentStream);
+    queue(effects_ ? effects_->apply(mixed) : mixed, false, options.isResetCurrentStream,
+          callsignsOf(callers));
     return;
   }
   const ReceivedClip received = band_->receive(callers);
   if (received.pcm.isEmpty()) return;
   ensureNoiseBed();
   if (options.isResetCurrentStream) reset();
-  queue(withReplyDelay(received.pcm, received.replyDelayMs), false, false);
+  queue(withReplyDelay(received.pcm, received.replyDelayMs), false, false, callsignsOf(callers));
 }
 
-void AudioPlayer::queue(QByteArray processed, bool isMyAudio, bool resetFirst) {
+void AudioPlayer::queue(QByteArray processed, bool isMyAudio, bool resetFirst,
+                        QStringList callers) {
   ensureNoiseBed();
   if (resetFirst) reset();
-  pending_.push_back(PendingSegment{std::move(processed), isMyAudio});
+  pending_.push_back(PendingSegment{std::move(processed), isMyAudio, std::move(callers)});
   pump();
 }
 
@@ -154,6 +166,7 @@ void AudioPlayer::startSegment(PendingSegment pending) {
   std::unique_ptr<AudioSegment> segment;
   try {
     const MixerBus bus = pending.isMyAudio ? MixerBus::Direct : MixerBus::Receiver;
+    if (ListenRecorder* recorder = engine_->listenRecorder()) recorder->noteCallers(pending.callers);
     segment = engine_->createSegment(pending.clip, bus);
   } catch (...) {
     const ErrorInfo info = describeException(std::current_exception());

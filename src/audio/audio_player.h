@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QMetaObject>
 #include <QObject>
+#include <QStringList>
 #include <QtGlobal>
 #include <deque>
 #include <functional>
@@ -66,6 +67,8 @@ class AudioPlayer : public QObject {
   bool isStopped() const { return stopped_; }
   // The session sounds like a band rather than plain.
   bool isBand() const { return band_.has_value(); }
+  // What keeps the sound for hearing it again, when the engine keeps it.
+  ListenRecorder* listenRecorder() const { return engine_->listenRecorder(); }
 
   void setEstimateDuration(DurationEstimate estimate) { estimateDuration_ = std::move(estimate); }
   // Added to the estimate before a clip whose end never comes is ended by force.
@@ -75,6 +78,8 @@ class AudioPlayer : public QObject {
   struct PendingSegment {
     QByteArray clip;
     bool isMyAudio = false;
+    // The stations heard in it.
+    QStringList callers;
   };
   struct ActiveSegment {
     std::unique_ptr<AudioSegment> segment;
@@ -83,7 +88,7 @@ class AudioPlayer : public QObject {
     bool isMyAudio = false;
   };
 
-  void queue(QByteArray processed, bool isMyAudio, bool resetFirst);
+  void queue(QByteArray processed, bool isMyAudio, bool resetFirst, QStringList callers = {});
   // Silence before a station's reply, so it answers `replyDelayMs` after the operator's own
   // transmission ends (less what has passed since).
   QByteArray withReplyDelay(const QByteArray& pcm, int replyDelayMs) const;

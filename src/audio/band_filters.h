@@ -24,6 +24,18 @@ class BiquadCascade {
   // first.
   void process(std::span<float> samples);
 
+  // What the sections hold between two blocks: kept and put back, the filter runs on as if it
+  // had never stopped.
+  struct State {
+    std::array<std::array<double, 2>, kMaxSections> sections{};
+    std::array<double, kMaxSections> pipe{};
+  };
+  State state() const { return {state_, pipe_}; }
+  void restore(const State& state) {
+    state_ = state.sections;
+    pipe_ = state.pipe;
+  }
+
   // Chebyshev type I (0.4 dB ripple, even `order` up to 8) low-pass and high-pass sections with
   // the ripple band ending at `edgeHz`: the response stays within 0.4 dB of unity on the passband
   // side and falls steeply beyond.
@@ -53,6 +65,8 @@ class ReceiverFilter {
 
   int sampleRate() const { return sampleRate_; }
   void process(std::span<float> samples) { cascade_.process(samples); }
+  BiquadCascade::State state() const { return cascade_.state(); }
+  void restore(const BiquadCascade::State& state) { cascade_.restore(state); }
 
  private:
   int sampleRate_;

@@ -19,16 +19,12 @@
 #include <vector>
 
 #include "audio/band_filters.h"
+#include "audio/mixer_pass.h"
 #include "audio/vector_state.h"
 
 namespace voxpile {
 
 namespace {
-
-// Rate of every clip the mixer takes.
-constexpr int kClipRate = 24000;
-// Frames mixed at once into the scratch buffer; longer renders are mixed piece by piece.
-constexpr int kChunkFrames = 1024;
 
 // Guards the voice table. Either side holds it only while copying a few voices, so a waiter spins
 // instead of sleeping: a sleeping audio thread wakes late, and meanwhile a busy event loop can
@@ -68,40 +64,7 @@ struct Mixer::State {
     std::vector<float> samples;  // full scale +-1
   };
 
-  struct Voice {
-    MixerVoiceHandle handle = 0;  // 0: the slot is free
-    MixerSoundHandle sound = 0;
-    const float* samples = nullptr;
-    qint64 length = 0;
-    bool looping = false;
-    MixerBus bus = MixerBus::Direct;
-    // Fading out after a stop (shaping only): gone for the event loop, ends when the fade does.
-    bool releasing = false;
-    // Played out on the audio thread or stopped on the event loop; the event loop frees the slot
-    // and announces the sound when this was its last voice.
-    bool ended = false;
-    // Position in the clip: index + phase / phaseRate samples.
-    qint64 index = 0;
-    qint64 phase = 0;
-    int phaseRate = 0;
-    double volume = 1.0;  // as given, so the event loop reads back what it set
-    // A linear fade from fadeFrom to fadeTarget over fadeMs; fadeElapsed counts output frames
-    // at fadeRate (0 until the first render after the fade was set).
-    bool fading = false;
-    double fadeFrom = 0.0;
-    double fadeTarget = 0.0;
-    double fadeMs = 0.0;
-    double fadeElapsed = 0.0;
-    int fadeRate = 0;
-    // Bumped by every volume change from the event loop, so a render in flight does not write its
-    // older volume over the new one.
-    quint64 revision = 0;
-  };
-
-  struct Copy {
-    Voice voice;
-    int slot = 0;
-  };
+  using Voice = MixerVoice;
 
   struct Retired {
     quint64 render = 0;  // the last render that may have started reading it
@@ -117,14 +80,32 @@ struct Mixer::State {
   bool retiredWaiting = false;  // sound data waits for a render in flight to finish
   std::optional<MixerShaping> sharedShaping;
 
+  // Bumped by every change the event loop makes to what is heard, so a recording render knows
+  // to note the state it starts from.
+  quint64 changes = 0;
+  // Recording: on while `recording`; a new start bumps the epoch, so its first render is noted.
+  bool recording = false;
+  quint64 recordingEpoch = 0;
+  // The stream: frames played as they are over everything else (event loop owns the data).
+  const float* streamSamples = nullptr;
+  qint64 streamLength = 0;
+  qint64 streamIndex = 0;
+  quint64 streamId = 0;
+  bool streamEnded = false;
+
   // Audio thread only (render).
-  std::array<Copy, kMaxVoices> copies;
-  std::array<float, kChunkFrames> scratch{};
-  std::array<float, kChunkFrames> received{};
-  std::optional<MixerShaping> renderShaping;
-  // Kept from render to render, so the band-pass runs on without a seam; rebuilt when the rate
-  // or the shaping changes.
-  std::optional<ReceiverFilter> receiverFilter;
+  MixerPass pass;
+  qint64 renderedFrames = 0;
+  quint64 seenChanges = 0;
+  quint64 seenEpoch = 0;
+
+  // The recorded states, written by the audio thread at `ringHead` and read by the event loop
+  // from `ringTail`. Allocated once, before recording first starts, and kept with the mixer.
+  std::vector<MixerSnapshot> ring;
+  std::atomic<quint64> ringHead = 0;
+  std::atomic<quint64> ringTail = 0;
+  std::atomic<bool> ringOverflowed = false;
+  std::atomic<qint64> framesRendered = 0;
 
   // Event loop only.
   std::unordered_map<MixerSoundHandle, std::unique_ptr<Sound>> sounds;
@@ -133,6 +114,8 @@ struct Mixer::State {
   std::vector<Retired> retired;
   std::vector<MixerSoundHandle> endedSounds;  // to announce on the next turn of the loop
   std::optional<MixerShaping> shaping;
+  std::unique_ptr<Sound> stream;
+  quint64 lastStream = 0;
   MixerSoundHandle lastSound = 0;
   MixerVoiceHandle lastVoice = 0;
 
@@ -202,90 +185,6 @@ struct Mixer::State {
     return std::any_of(voices.begin(), voices.end(),
                        [sound](const Voice& v) { return v.handle != 0 && v.sound == sound; });
   }
-
-  // Mixes `frames` frames of the voice into `out`, advancing it; sets voice.ended after the frame
-  // that holds its last sample, or once a release has faded out.
-  static void mixVoice(Voice& voice, float* out, int frames, int rate) {
-    if (voice.length == 0) {
-      voice.ended = true;
-      return;
-    }
-    if (voice.phaseRate != rate) {
-      if (voice.phaseRate != 0) voice.phase = voice.phase * rate / voice.phaseRate;
-      voice.phaseRate = rate;
-    }
-    if (voice.fading && voice.fadeRate != rate) {
-      if (voice.fadeRate != 0) voice.fadeElapsed *= static_cast<double>(rate) / voice.fadeRate;
-      voice.fadeRate = rate;
-    }
-    // Locals, so the compiler need not assume that writing `out` changes the voice.
-    const float* const samples = voice.samples;
-    const qint64 length = voice.length;
-    const bool looping = voice.looping;
-    const bool releasing = voice.releasing;
-    const double secondsPerFrame = 1.0 / rate;
-    const double fadeTotal = voice.fadeMs * rate / 1000.0;
-    const double fadeFrom = voice.fadeFrom;
-    const double fadeTarget = voice.fadeTarget;
-    const double fadeSpan = fadeTarget - fadeFrom;
-    qint64 index = voice.index;
-    qint64 phase = voice.phase;
-    bool fading = voice.fading;
-    double fadeElapsed = voice.fadeElapsed;
-    double volume = voice.volume;
-    float gain = static_cast<float>(volume);
-    bool ended = false;
-
-    // The fade's volume after fadeElapsed frames; ends the fade once it is complete.
-    const auto fadedVolume = [&] {
-      if (fadeElapsed >= fadeTotal) {
-        fading = false;
-        return fadeTarget;
-      }
-      return fadeFrom + fadeSpan * (fadeElapsed / fadeTotal);
-    };
-
-    for (int f = 0; f < frames; ++f) {
-      if (fading) {
-        volume = fadedVolume();
-        if (fading) {
-          fadeElapsed += 1.0;
-        } else if (releasing) {
-          ended = true;
-          break;
-        }
-        gain = static_cast<float>(volume);
-      }
-
-      float value = samples[index];
-      if (phase != 0) {
-        const float next = index + 1 < length ? samples[index + 1] : looping ? samples[0] : 0.0f;
-        value += (next - value) * static_cast<float>(static_cast<double>(phase) * secondsPerFrame);
-      }
-      out[f] += value * gain;
-
-      phase += kClipRate;
-      while (phase >= rate) {
-        phase -= rate;
-        if (++index >= length) {
-          index = 0;
-          if (!looping) ended = true;
-        }
-      }
-      if (ended) break;
-    }
-
-    if (fading) {
-      volume = fadedVolume();
-      if (!fading && releasing) ended = true;
-    }
-    voice.index = index;
-    voice.phase = phase;
-    voice.fading = fading;
-    voice.fadeElapsed = fadeElapsed;
-    voice.volume = volume;
-    voice.ended = ended;
-  }
 };
 
 Mixer::Mixer(QObject* parent) : QObject(parent), d_(std::make_unique<State>()) {
@@ -340,6 +239,7 @@ void Mixer::freeSound(MixerSoundHandle sound) {
         voice = State::Voice{};
       }
     }
+    ++d_->changes;
     renderInFlight = d_->rendersStarted != d_->rendersFinished;
     renderNumber = d_->rendersStarted;
     if (renderInFlight) d_->retiredWaiting = true;
@@ -389,6 +289,7 @@ MixerVoiceHandle Mixer::play(MixerSoundHandle sound, double volume, bool looping
     if (slot != d_->voices.end()) {
       *slot = voice;
       placed = true;
+      ++d_->changes;
     }
   }
   if (reapedCount > 0) {
@@ -406,6 +307,7 @@ void Mixer::stopVoice(MixerVoiceHandle voice) {
   {
     const std::lock_guard guard(d_->lock);
     if (State::Voice* found = d_->findVoice(voice)) {
+      ++d_->changes;
       if (d_->shaping && d_->shaping->edgeFadeMs > 0) {
         State::release(*found, d_->shaping->edgeFadeMs);
       } else {
@@ -423,6 +325,7 @@ void Mixer::setShaping(std::optional<MixerShaping> shaping) {
   d_->shaping = shaping;
   const std::lock_guard guard(d_->lock);
   d_->sharedShaping = shaping;
+  ++d_->changes;
 }
 
 void Mixer::fadeVolume(MixerVoiceHandle voice, double target, qint64 durationMs) {
@@ -432,6 +335,7 @@ void Mixer::fadeVolume(MixerVoiceHandle voice, double target, qint64 durationMs)
   State::Voice* found = d_->findVoice(voice);
   if (!found) return;
   ++found->revision;
+  ++d_->changes;
   if (durationMs <= 0) {
     found->fading = false;
     found->volume = to;
@@ -481,13 +385,18 @@ qint64 Mixer::framesUntilNextEnd(int sampleRate) const {
       if (nearest < 0 || frames < nearest) nearest = frames;
     }
     if (voice.looping) continue;
-    // As mixVoice steps: each frame adds kClipRate to the phase, and every `rate` of phase is one
+    // As mixVoice steps: each frame adds kMixerClipRate to the phase, and every `rate` of phase is one
     // clip sample; the voice ends once the index reaches the length.
     const qint64 phase = voice.phaseRate == 0 || voice.phaseRate == rate
                              ? voice.phase
                              : voice.phase * rate / voice.phaseRate;
     const qint64 needed = std::max<qint64>(0, (voice.length - voice.index) * rate - phase);
-    const qint64 frames = std::max<qint64>(1, (needed + kClipRate - 1) / kClipRate);
+    const qint64 frames = std::max<qint64>(1, (needed + kMixerClipRate - 1) / kMixerClipRate);
+    if (nearest < 0 || frames < nearest) nearest = frames;
+  }
+  if (d_->streamSamples != nullptr && !d_->streamEnded) {
+    // The stream plays at the output's rate.
+    const qint64 frames = std::max<qint64>(1, d_->streamLength - d_->streamIndex);
     if (nearest < 0 || frames < nearest) nearest = frames;
   }
   return nearest;
@@ -497,65 +406,61 @@ void Mixer::render(float* out, int frames, int channels, int sampleRate) {
   if (out == nullptr || frames <= 0 || channels <= 0) return;
   clearUpperVectorState();  // the device's own code runs just before on this thread
   State& d = *d_;
+  MixerPass& pass = d.pass;
 
-  int count = 0;
+  std::optional<MixerShaping> shaping;
+  bool noteState = false;
+  const float* stream = nullptr;
+  qint64 streamLength = 0;
+  qint64 streamIndex = 0;
+  quint64 streamId = 0;
   {
     const std::lock_guard guard(d.lock);
-    if (d.sharedShaping != d.renderShaping) {
-      d.renderShaping = d.sharedShaping;
-      d.receiverFilter.reset();
-    }
+    shaping = d.sharedShaping;
     ++d.rendersStarted;
+    pass.count = 0;
     for (int i = 0; i < kMaxVoices; ++i) {
       const State::Voice& voice = d.voices[static_cast<std::size_t>(i)];
       if (voice.handle == 0 || voice.ended) continue;
-      d.copies[static_cast<std::size_t>(count++)] = State::Copy{voice, i};
+      pass.copies[static_cast<std::size_t>(pass.count++)] = MixerVoiceCopy{voice, i};
+    }
+    if (d.recording && (d.changes != d.seenChanges || d.recordingEpoch != d.seenEpoch)) {
+      noteState = true;
+      d.seenChanges = d.changes;
+      d.seenEpoch = d.recordingEpoch;
+    }
+    if (d.streamSamples != nullptr && !d.streamEnded) {
+      stream = d.streamSamples;
+      streamLength = d.streamLength;
+      streamIndex = d.streamIndex;
+      streamId = d.streamId;
     }
   }
 
-  const bool shaped = d.renderShaping.has_value() && sampleRate > 0;
-  if (shaped && d.renderShaping->receiverFilter &&
-      (!d.receiverFilter || d.receiverFilter->sampleRate() != sampleRate)) {
-    d.receiverFilter.emplace(sampleRate);  // computes its coefficients; allocates nothing
+  pass.prepare(shaping, sampleRate);
+  if (noteState) recordState(sampleRate);
+  if (stream != nullptr && pass.count == 0) {
+    // Over no voice the stream is heard alone, bit for bit (not even the receiver's dying tail).
+    std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * channels, 0.0f);
+  } else {
+    pass.mix(out, frames, channels, sampleRate);
   }
-  for (int done = 0; done < frames; done += kChunkFrames) {
-    const int chunk = std::min(kChunkFrames, frames - done);
-    float* scratch = d.scratch.data();
-    float* received = shaped ? d.received.data() : scratch;
-    std::fill(scratch, scratch + chunk, 0.0f);
-    if (shaped) std::fill(received, received + chunk, 0.0f);
-    if (sampleRate > 0) {
-      for (int i = 0; i < count; ++i) {
-        State::Voice& voice = d.copies[static_cast<std::size_t>(i)].voice;
-        if (voice.ended) continue;
-        State::mixVoice(voice, voice.bus == MixerBus::Receiver ? received : scratch, chunk,
-                        sampleRate);
-      }
+  if (stream != nullptr) {
+    const qint64 count = std::min<qint64>(frames, streamLength - streamIndex);
+    for (qint64 f = 0; f < count; ++f) {
+      const float value = stream[streamIndex + f];
+      for (int c = 0; c < channels; ++c) out[f * channels + c] += value;
     }
-    if (shaped) {
-      const std::span<float> band(received, static_cast<std::size_t>(chunk));
-      if (d.renderShaping->receiverFilter) d.receiverFilter->process(band);
-      const auto gain = static_cast<float>(d.renderShaping->receiverGain);
-      for (int f = 0; f < chunk; ++f) {
-        scratch[f] = SoftLimiter::apply(scratch[f] + received[f] * gain);
-      }
-    }
-    float* target = out + static_cast<std::ptrdiff_t>(done) * channels;
-    if (channels == 1) {
-      std::copy(scratch, scratch + chunk, target);
-    } else {
-      for (int f = 0; f < chunk; ++f) {
-        std::fill(target + static_cast<std::ptrdiff_t>(f) * channels,
-                  target + static_cast<std::ptrdiff_t>(f + 1) * channels, scratch[f]);
-      }
-    }
+    streamIndex += count;
   }
+  d.renderedFrames += frames;
+  d.framesRendered.store(d.renderedFrames, std::memory_order_relaxed);
 
   bool news = false;
   {
     const std::lock_guard guard(d.lock);
-    for (int i = 0; i < count; ++i) {
-      const State::Copy& copy = d.copies[static_cast<std::size_t>(i)];
+    for (int i = 0; i < pass.count; ++i) {
+      const MixerVoiceCopy& copy = pass.copies[static_cast<std::size_t>(i)];
       State::Voice& slot = d.voices[static_cast<std::size_t>(copy.slot)];
       // Stopped, freed or replaced meanwhile: the event loop's word stands.
       if (slot.handle != copy.voice.handle || slot.ended) continue;
@@ -573,6 +478,13 @@ void Mixer::render(float* out, int frames, int channels, int sampleRate) {
         news = true;
       }
     }
+    if (stream != nullptr && d.streamId == streamId && d.streamSamples == stream) {
+      d.streamIndex = streamIndex;
+      if (streamIndex >= streamLength) {
+        d.streamEnded = true;
+        news = true;
+      }
+    }
     d.rendersFinished = d.rendersStarted;
     if (d.retiredWaiting) {
       d.retiredWaiting = false;
@@ -581,6 +493,116 @@ void Mixer::render(float* out, int frames, int channels, int sampleRate) {
   }
   if (news) d.wake();
 }
+
+void Mixer::recordState(int sampleRate) {
+  State& d = *d_;
+  const quint64 head = d.ringHead.load(std::memory_order_relaxed);
+  const quint64 tail = d.ringTail.load(std::memory_order_acquire);
+  if (d.ring.empty() || head - tail >= d.ring.size()) {
+    d.ringOverflowed.store(true, std::memory_order_relaxed);
+    return;
+  }
+  MixerSnapshot& snapshot = d.ring[static_cast<std::size_t>(head % d.ring.size())];
+  snapshot.frame = d.renderedFrames;
+  snapshot.sampleRate = sampleRate;
+  snapshot.shaping = d.pass.shaping();
+  snapshot.receiverFilter = d.pass.receiverFilter();
+  snapshot.count = d.pass.count;
+  for (int i = 0; i < d.pass.count; ++i) {
+    snapshot.voices[static_cast<std::size_t>(i)] = d.pass.copies[static_cast<std::size_t>(i)];
+  }
+  d.ringHead.store(head + 1, std::memory_order_release);
+}
+
+void Mixer::startRecording(int capacity) {
+  if (d_->ring.empty()) {
+    // Made before the audio thread may look at it, and never reallocated afterwards.
+    d_->ring.resize(static_cast<std::size_t>(std::max(1, capacity)));
+  }
+  d_->ringTail.store(d_->ringHead.load(std::memory_order_acquire), std::memory_order_release);
+  d_->ringOverflowed.store(false);
+  const std::lock_guard guard(d_->lock);
+  d_->recording = true;
+  ++d_->recordingEpoch;
+}
+
+void Mixer::stopRecording() {
+  const std::lock_guard guard(d_->lock);
+  d_->recording = false;
+}
+
+std::vector<MixerSnapshot> Mixer::takeRecorded(bool* lost) {
+  std::vector<MixerSnapshot> taken;
+  const quint64 head = d_->ringHead.load(std::memory_order_acquire);
+  quint64 tail = d_->ringTail.load(std::memory_order_relaxed);
+  if (!d_->ring.empty()) {
+    taken.reserve(static_cast<std::size_t>(head - tail));
+    for (; tail < head; ++tail) {
+      taken.push_back(d_->ring[static_cast<std::size_t>(tail % d_->ring.size())]);
+    }
+  }
+  d_->ringTail.store(tail, std::memory_order_release);
+  const bool overflowed = d_->ringOverflowed.exchange(false);
+  if (lost != nullptr) *lost = overflowed;
+  return taken;
+}
+
+qint64 Mixer::renderedFrames() const { return d_->framesRendered.load(std::memory_order_relaxed); }
+
+quint64 Mixer::playStream(std::vector<float> frames) {
+  emit aboutToChange();
+  auto data = std::make_unique<State::Sound>();
+  data->samples = std::move(frames);
+  const quint64 id = ++d_->lastStream;
+  std::unique_ptr<State::Sound> old = std::exchange(d_->stream, std::move(data));
+  bool renderInFlight = false;
+  quint64 renderNumber = 0;
+  {
+    const std::lock_guard guard(d_->lock);
+    d_->streamSamples = d_->stream->samples.data();
+    d_->streamLength = static_cast<qint64>(d_->stream->samples.size());
+    d_->streamIndex = 0;
+    d_->streamId = id;
+    d_->streamEnded = d_->streamLength == 0;
+    renderInFlight = d_->rendersStarted != d_->rendersFinished;
+    renderNumber = d_->rendersStarted;
+    if (renderInFlight) d_->retiredWaiting = true;
+  }
+  // A render in flight may still read the stream it replaces.
+  if (old && renderInFlight) d_->retired.push_back(State::Retired{renderNumber, 0, std::move(old)});
+  if (d_->streamLength == 0) d_->wake();
+  return id;
+}
+
+void Mixer::stopStream() {
+  if (!d_->stream) return;
+  emit aboutToChange();
+  std::unique_ptr<State::Sound> old = std::move(d_->stream);
+  bool renderInFlight = false;
+  quint64 renderNumber = 0;
+  {
+    const std::lock_guard guard(d_->lock);
+    d_->streamSamples = nullptr;
+    d_->streamLength = 0;
+    d_->streamIndex = 0;
+    d_->streamEnded = false;
+    renderInFlight = d_->rendersStarted != d_->rendersFinished;
+    renderNumber = d_->rendersStarted;
+    if (renderInFlight) d_->retiredWaiting = true;
+  }
+  if (renderInFlight) d_->retired.push_back(State::Retired{renderNumber, 0, std::move(old)});
+}
+
+bool Mixer::isStreamPlaying() const {
+  const std::lock_guard guard(d_->lock);
+  return d_->streamSamples != nullptr && !d_->streamEnded;
+}
+
+qint64 Mixer::streamPosition() const {
+  const std::lock_guard guard(d_->lock);
+  return d_->streamIndex;
+}
+
 
 void Mixer::processAudioNews() {
   quint64 counter = 0;
@@ -608,8 +630,26 @@ void Mixer::processAudioNews() {
   std::erase_if(d_->retired, [](const State::Retired& entry) { return !entry.data; });
   d_->noteEnded(reaped, reapedCount);
 
+  quint64 streamEnded = 0;
+  {
+    const std::lock_guard guard(d_->lock);
+    if (d_->streamSamples != nullptr && d_->streamEnded) {
+      streamEnded = d_->streamId;
+      d_->streamSamples = nullptr;
+      d_->streamLength = 0;
+      d_->streamIndex = 0;
+      d_->streamEnded = false;
+    }
+  }
+  // Nothing reads the stream's data once it has ended.
+  if (streamEnded != 0) d_->stream.reset();
+
   const std::vector<MixerSoundHandle> ended = std::exchange(d_->endedSounds, {});
   const QPointer<Mixer> self(this);
+  if (streamEnded != 0) {
+    emit this->streamEnded(streamEnded);
+    if (!self) return;
+  }
   for (const MixerSoundHandle sound : ended) {
     // A listener may free sounds, or the mixer, while it is told.
     if (!self) return;

@@ -8,7 +8,9 @@
 #include <QtGlobal>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "audio/mixer_pass.h"
 #include "audio/mixer_shaping.h"
 
 namespace voxpile {
@@ -22,7 +24,7 @@ class Mixer : public QObject {
 
  public:
   // Voices that can play at once; play() gives no voice beyond this.
-  static constexpr int kMaxVoices = 32;
+  static constexpr int kMaxVoices = kMixerMaxVoices;
 
   explicit Mixer(QObject* parent = nullptr);
   ~Mixer() override;
@@ -51,8 +53,9 @@ class Mixer : public QObject {
   // The voice's volume now, with its fade applied so far; 0 for an ended voice.
   double voiceVolume(MixerVoiceHandle voice) const;
   // How many frames at `sampleRate` a render needs until the first playing voice that does not
-  // loop has rendered its last sample; -1 when no such voice plays. An output that renders on the
-  // event loop uses it to be there when the voice ends.
+  // loop has rendered its last sample, or the stream its last frame; -1 when no such voice or
+  // stream plays. An output that renders on the event loop uses it to be there when the voice
+  // ends.
   qint64 framesUntilNextEnd(int sampleRate) const;
 
   // Sums every playing voice into `frames` frames of interleaved floats (full scale +-1) at
@@ -60,6 +63,29 @@ class Mixer : public QObject {
   // 24 kHz. Callable from the audio thread: it takes a short lock before and after mixing and
   // never allocates. One render at a time.
   void render(float* out, int frames, int channels = 1, int sampleRate = 24000);
+  // Frames rendered since the mixer was made.
+  qint64 renderedFrames() const;
+
+  // Recording what is heard, so that any stretch of it can be rendered again offline to the
+  // sample (MixerReplay). While on, every render that starts after a change to what is heard (a
+  // voice started, stopped, faded or freed, the shaping changed), and the first render after the
+  // start, notes the mixer's whole state at its first frame. The audio thread writes the states
+  // into a ring made at the first start (`capacity` states) and never allocates for them.
+  void startRecording(int capacity = 256);
+  void stopRecording();
+  // The states noted since the last take, oldest first. `lost` tells whether the ring was full
+  // at some render since then, so that a state is missing.
+  std::vector<MixerSnapshot> takeRecorded(bool* lost = nullptr);
+
+  // Plays `frames` (mono, at the output's rate, full scale +-1) as they are on every channel,
+  // over everything else and past the shaping: a stretch rendered offline is heard exactly as it
+  // was rendered. Replaces a stream that plays; returns the stream's id.
+  quint64 playStream(std::vector<float> frames);
+  // Ends the stream at once (no streamEnded for it).
+  void stopStream();
+  bool isStreamPlaying() const;
+  // Frames of the stream rendered so far.
+  qint64 streamPosition() const;
 
  signals:
   // Emitted on the event loop just before play, stopVoice, fadeVolume or freeSound changes what
@@ -67,6 +93,8 @@ class Mixer : public QObject {
   void aboutToChange();
   // Every voice of the sound has ended (played out or stopped), delivered on the event loop.
   void soundEnded(MixerSoundHandle sound);
+  // The stream has been rendered to its end, delivered on the event loop.
+  void streamEnded(quint64 stream);
 
  private:
   struct State;
@@ -74,6 +102,8 @@ class Mixer : public QObject {
   // Runs on the event loop when the audio side has news: voices that played out, sound data that
   // no render can still be reading.
   void processAudioNews();
+  // Audio thread: puts the state this render starts from into the recording ring.
+  void recordState(int sampleRate);
 
   std::unique_ptr<State> d_;
 };

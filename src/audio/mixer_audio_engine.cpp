@@ -95,6 +95,7 @@ std::unique_ptr<AudioSegment> MixerAudioEngine::createSegment(const QByteArray& 
   }
   const MixerSoundHandle sound = mixer_->createSound(pcm);
   if (sound == 0) throw std::runtime_error("the mixer refused the audio clip");
+  recorder_.noteSound(sound, pcm);
   return std::make_unique<MixerAudioSegment>(mixer_, sound, bus);
 }
 
@@ -113,6 +114,7 @@ QCoro::Task<bool> MixerAudioEngine::startNoiseBed(QByteArray pcm, double volume)
     if (alive.expired() || !*alive.lock()) co_return false;
     sound = mixer_->createSound(decoded);
     if (sound == 0) co_return false;
+    recorder_.noteSound(sound, decoded, true);
     if (bedToken_ == token && initialized_) {
       const MixerVoiceHandle voice = mixer_->play(sound, volume, true, MixerBus::Receiver);
       if (voice == 0 || mixer_->activeVoiceCount(sound) == 0) {

@@ -8,6 +8,7 @@
 
 #include "audio/audio_device.h"
 #include "audio/audio_engine.h"
+#include "audio/listen_recorder.h"
 #include "audio/mixer.h"
 
 namespace voxpile {
@@ -37,6 +38,7 @@ class MixerAudioEngine : public AudioEngine {
   QCoro::Task<void> stopNoiseBed() override;
   void fadeNoiseBedVolume(qint64 durationMs, double volume) override;
   void setShaping(std::optional<MixerShaping> shaping) override;
+  ListenRecorder* listenRecorder() override { return &recorder_; }
 
   Mixer& mixer() { return *mixer_; }
   // Goes up with every start and stop of the bed; a bed that finishes loading after a newer
@@ -47,6 +49,7 @@ class MixerAudioEngine : public AudioEngine {
  private:
   std::shared_ptr<Mixer> mixer_;
   std::unique_ptr<AudioDevice> device_;
+  ListenRecorder recorder_{*mixer_};
   // Held while the device opens or closes.
   std::mutex deviceMutex_;
   std::atomic<bool> initialized_ = false;

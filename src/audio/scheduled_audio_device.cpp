@@ -48,8 +48,12 @@ void ScheduledAudioDevice::renderDue() {
   if (mixer_ == nullptr) return;
   const qint64 dueFrames = (scheduler_.now() - openedAtMs_) * options_.sampleRate / 1000;
   while (renderedFrames_ < dueFrames) {
-    const int frames =
-        static_cast<int>(std::min<qint64>(options_.bufferFrames, dueFrames - renderedFrames_));
+    int size = options_.bufferFrames;
+    if (!options_.bufferPattern.empty()) {
+      size = std::clamp(options_.bufferPattern[nextPattern_++ % options_.bufferPattern.size()], 1,
+                        options_.bufferFrames);
+    }
+    const int frames = static_cast<int>(std::min<qint64>(size, dueFrames - renderedFrames_));
     mixer_->render(buffer_.data(), frames, options_.channels, options_.sampleRate);
     renderedFrames_ += frames;
     if (sink_) {

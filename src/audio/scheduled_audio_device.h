@@ -36,6 +36,9 @@ class ScheduledAudioDevice final : public AudioDevice {
     int channels = 1;
     // Frames handed to the sink at most at once.
     int bufferFrames = 256;
+    // Sizes of successive renders, taken in turn (each at most bufferFrames), the way a card's
+    // callback may ask for buffers of changing sizes; empty: bufferFrames each.
+    std::vector<int> bufferPattern{};
   };
 
   explicit ScheduledAudioDevice(Scheduler& scheduler) : ScheduledAudioDevice(scheduler, Options{}) {}
@@ -70,6 +73,7 @@ class ScheduledAudioDevice final : public AudioDevice {
   qint64 wakeAtMs_ = -1;
   qint64 openedAtMs_ = 0;
   qint64 renderedFrames_ = 0;
+  std::size_t nextPattern_ = 0;
   std::vector<float> buffer_;
   Sink sink_;
 };

@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include "audio/audio_player.h"
+#include "audio/listen_recorder.h"
 #include "common/fire_and_forget.h"
 #include "callsign/callsign_loader.h"
 #include "callsign/callsign_text.h"
@@ -147,6 +148,8 @@ QCoro::Task<void> ContestManager::startContest() {
                 {QStringLiteral("recordedAnswerCount"), recordedAnswerCount}});
 
     AudioPlayer& player = data_.audioPlayer();
+    // Everything the session will sound like is kept from here on, to be heard again.
+    if (ListenRecorder* recorder = player.listenRecorder()) recorder->start();
     player.setTrainingProfile(AudioTrainingProfile::fromDifficulty(
         plan.seeds.audioSeed, plan.difficulty, settings.audioVolume(),
         BandConditions::fromSettings(settings)));
@@ -238,6 +241,9 @@ void ContestManager::startRunningSession(quint64 generation, const ContestStartP
 void ContestManager::abandonStart(std::exception_ptr error) {
   // Nothing may keep running for a session that does not exist: the clock, the noise bed.
   contestTimer().stop();
+  if (ListenRecorder* recorder = data_.audioPlayer().listenRecorder()) {
+    recorder->finish(runId_);  // nothing of a session that never ran is kept
+  }
   data_.audioPlayer().setTrainingProfile(std::nullopt);
   data_.audioPlayer().stopPlay();
   lifecycle_ = Lifecycle::Idle;
@@ -255,6 +261,11 @@ void ContestManager::stopContest(const QString& reason) {
               {QStringLiteral("elapsedMs"), timer.elapsedMs()},
               {QStringLiteral("answerCount"), answerCount_},
               {QStringLiteral("reason"), reason}});
+  // What was heard ends here, before the stop silences anything.
+  QList<EventLogTableData> heard;
+  if (ListenRecorder* recorder = data_.audioPlayer().listenRecorder(); recorder && record_) {
+    heard = recorder->finish(record_->runId);
+  }
   timer.stop();
   recordInput(OperatorInputEvent::stop(timer.sessionTimeMs(), reason,
                                        running_ ? running_->transitionCount() : 0));
@@ -265,7 +276,9 @@ void ContestManager::stopContest(const QString& reason) {
   publish([this] { emit isContestRunningStream(false); });
 
   if (metadata_ && contestType_ && record_) {
-    fireAndForget(finishSession(record_, takeUnstoredEvents(), *metadata_, contestType_, reason),
+    QList<EventLogTableData> lastEvents = takeUnstoredEvents();
+    lastEvents.append(heard);
+    fireAndForget(finishSession(record_, std::move(lastEvents), *metadata_, contestType_, reason),
                   QStringLiteral("contest.review"));
   }
   recordedEvents_.clear();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "audio/audio_player.h"
+#include "audio/listen_recorder.h"
 #include "callsign/callsign_text.h"
 #include "common/fire_and_forget.h"
 #include "contest_run/contest_manager.h"
@@ -119,6 +121,9 @@ QList<EventLogTableData> ContestManager::takeUnstoredEvents() {
 void ContestManager::storePendingEvents() {
   if (lifecycle_ != Lifecycle::Running || !record_) return;
   QList<EventLogTableData> rows = takeUnstoredEvents();
+  if (ListenRecorder* recorder = data_.audioPlayer().listenRecorder()) {
+    rows.append(recorder->takeRows(record_->runId));
+  }
   if (rows.isEmpty()) return;
   fireAndForget(storeEvents(record_, std::move(rows)), QStringLiteral("contest.events"));
 }
@@ -188,6 +193,24 @@ QCoro::Task<void> ContestManager::finishSession(std::shared_ptr<SessionRecord> r
   if (!self) co_return;
   const bool recordStored = !record->incomplete;
   publish([this, review, recordStored] { emit reviewStream(review, recordStored); });
+  // What is kept to hear contacts again is kept for the sessions in the history only: older
+  // sessions have no review to play them from any more.
+  QStringList kept;
+  for (const TrainingRunReview& reviewed : sessionHistory(data_.appSettings())) {
+    kept.append(reviewed.metadata().runId());
+  }
+  if (!kept.contains(metadata.runId())) kept.append(metadata.runId());
+  try {
+    QCoro::Task<int> pruning = database.deleteEventsOfOtherRuns(ListenRecorder::eventTypes(), kept);
+    const int deleted = co_await std::move(pruning);
+    if (deleted > 0) {
+      log().info(u"Sound of sessions no longer in the history let go", kCategory,
+                 {{QStringLiteral("rows"), deleted}});
+    }
+  } catch (...) {
+    const ErrorInfo info = describeException(std::current_exception());
+    log().warn(u"failed to let go of the sound of older sessions", kCategory, {}, info.text);
+  }
 }
 
 QCoro::Task<QList<qint64>> ContestManager::recentCurrentRunQsoTimes() {

@@ -36,8 +36,15 @@ VirtualSession::VirtualSession(Options options) : options_(std::move(options)) {
     waitOrThrow(callsigns_.loadCallsigns());
   }
 
+  const std::vector<int>& pattern = options_.deviceBufferPattern;
+  const int largestBuffer =
+      pattern.empty() ? 256 : *std::max_element(pattern.begin(), pattern.end());
   auto device = std::make_unique<ScheduledAudioDevice>(
-      scheduler_, ScheduledAudioDevice::Options{.sampleRate = options_.outputRate});
+      scheduler_, ScheduledAudioDevice::Options{.periodMs = options_.devicePeriodMs,
+                                                .sampleRate = options_.outputRate,
+                                                .channels = 1,
+                                                .bufferFrames = largestBuffer,
+                                                .bufferPattern = pattern});
   device_ = device.get();
   engine_ = options_.makeEngine ? options_.makeEngine(std::move(device), scheduler_)
                                 : std::make_shared<MixerAudioEngine>(std::move(device));

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "audio/audio_loader.h"
 #include "audio/audio_player.h"
@@ -49,6 +50,10 @@ class VirtualSession {
     std::optional<QStringList> callsignPool = std::nullopt;
     // Rate of the virtual sound card; 1000 Hz keeps every clip's timing and renders little.
     int outputRate = 1000;
+    // How the virtual sound card pulls: also every devicePeriodMs (0: only when something
+    // changes or ends), in renders of these sizes in turn (none: up to 256 frames each).
+    qint64 devicePeriodMs = 0;
+    std::vector<int> deviceBufferPattern = {};
     EngineFactory makeEngine = {};
   };
 
@@ -67,6 +72,7 @@ class VirtualSession {
   AudioLoader& audioLoader() { return loader_; }
   CallsignLoader& callsigns() { return callsigns_; }
   MixerAudioEngine& engine() { return *engine_; }
+  std::shared_ptr<MixerAudioEngine> sharedEngine() const { return engine_; }
   ScheduledAudioDevice& device() { return *device_; }
   DxccManager& dxcc() { return *dxcc_; }
   ContestManager& manager() { return *manager_; }

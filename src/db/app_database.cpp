@@ -475,6 +475,60 @@ QCoro::Task<QList<EventLogTableData>> AppDatabase::eventsOfRun(QString runId) {
   });
 }
 
+QCoro::Task<QList<EventLogTableData>> AppDatabase::eventsOfRun(QString runId,
+                                                               QStringList eventTypes,
+                                                               qint64 fromMs, qint64 toMs) {
+  return onWorker<QList<EventLogTableData>>([runId, eventTypes, fromMs, toMs](
+                                                Connection& connection) {
+    QList<EventLogTableData> rows;
+    if (eventTypes.isEmpty()) return rows;
+    // One bound parameter per type: the types never become part of the statement's text.
+    QStringList placeholders;
+    for (qsizetype i = 0; i < eventTypes.size(); ++i) {
+      placeholders.append(QStringLiteral("?%1").arg(i + 4));
+    }
+    Statement statement = connection.prepare(
+        QStringLiteral("SELECT ") + kEventColumns +
+        QStringLiteral(" FROM event_log_table WHERE run_id = ?1 AND elapsed_ms BETWEEN ?2 AND ?3"
+                       " AND event_type IN (") +
+        placeholders.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY id"));
+    statement.bind(1, runId).bind(2, fromMs).bind(3, toMs);
+    for (qsizetype i = 0; i < eventTypes.size(); ++i) {
+      statement.bind(static_cast<int>(i + 4), eventTypes[i]);
+    }
+    while (statement.step()) rows.append(readEvent(statement));
+    return rows;
+  });
+}
+
+QCoro::Task<int> AppDatabase::deleteEventsOfOtherRuns(QStringList eventTypes,
+                                                      QStringList keptRunIds) {
+  if (eventTypes.isEmpty()) co_return 0;
+  QCoro::Task<int> task = onWorker<int>([eventTypes, keptRunIds](Connection& connection) {
+    // Bound parameters only: neither the types nor the run ids become part of the statement.
+    const auto placeholders = [](qsizetype from, qsizetype count) {
+      QStringList list;
+      for (qsizetype i = 0; i < count; ++i) list.append(QStringLiteral("?%1").arg(from + i));
+      return list.join(QStringLiteral(", "));
+    };
+    QString sql = QStringLiteral("DELETE FROM event_log_table WHERE event_type IN (") +
+                  placeholders(1, eventTypes.size()) + QStringLiteral(")");
+    if (!keptRunIds.isEmpty()) {
+      sql += QStringLiteral(" AND run_id NOT IN (") +
+             placeholders(eventTypes.size() + 1, keptRunIds.size()) + QStringLiteral(")");
+    }
+    Statement statement = connection.prepare(sql);
+    int index = 1;
+    for (const QString& type : eventTypes) statement.bind(index++, type);
+    for (const QString& runId : keptRunIds) statement.bind(index++, runId);
+    statement.run();
+    return connection.changes();
+  });
+  const int deleted = co_await std::move(task);
+  if (deleted > 0) announce(kEventLogTable);
+  co_return deleted;
+}
+
 QCoro::Task<void> AppDatabase::insertRun(RunTableData row) {
   QCoro::Task<void> task = onWorker<void>([row = std::move(row)](Connection& connection) {
     Statement statement = connection.prepare(QStringLiteral("INSERT INTO run_table (") +

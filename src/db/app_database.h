@@ -18,6 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -69,6 +70,11 @@ class AppDatabase : public QObject {
   QCoro::Task<void> insertEvents(QList<EventLogTableData> rows);
   // The run's rows in id order.
   QCoro::Task<QList<EventLogTableData>> eventsOfRun(QString runId);
+  // The run's rows of the given event types whose elapsedMs lies in [fromMs, toMs], in id order.
+  QCoro::Task<QList<EventLogTableData>> eventsOfRun(QString runId, QStringList eventTypes,
+                                                    qint64 fromMs, qint64 toMs);
+  // Deletes the rows of the given event types of every run but `keptRunIds`; the number deleted.
+  QCoro::Task<int> deleteEventsOfOtherRuns(QStringList eventTypes, QStringList keptRunIds);
 
   // --- run_table ---
   // Stores the row of a session that starts; throws DatabaseError when the run id is stored already.

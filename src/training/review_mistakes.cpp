@@ -36,6 +36,14 @@ TextComparison compareTexts(const QString& logged, const QString& correct) {
 }
 
 QList<ReviewMistake> reviewMistakes(const QList<QsoTableData>& rows) {
+  QList<ReviewMistake> mistakes = reviewContacts(rows);
+  mistakes.removeIf([](const ReviewMistake& contact) {
+    return !contact.callsign.differs() && !contact.exchange.differs();
+  });
+  return mistakes;
+}
+
+QList<ReviewMistake> reviewContacts(const QList<QsoTableData>& rows) {
   const QList<const QsoTableData*> unique = uniqueQsoRows(rows);
   QList<const QsoTableData*> ordered;
   for (const QsoTableData& row : rows) ordered.append(&row);
@@ -43,7 +51,6 @@ QList<ReviewMistake> reviewMistakes(const QList<QsoTableData>& rows) {
                    [](const QsoTableData* a, const QsoTableData* b) { return a->id < b->id; });
   QList<ReviewMistake> mistakes;
   for (const QsoTableData* row : ordered) {
-    if (row->callsign == row->callsignCorrect && row->exchange == row->exchangeCorrect) continue;
     mistakes.append({row->id, row->utcInSeconds, compareTexts(row->callsign, row->callsignCorrect),
                      compareTexts(row->exchange, row->exchangeCorrect), !unique.contains(row)});
   }

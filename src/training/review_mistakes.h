@@ -48,6 +48,8 @@ struct ReviewMistake {
 // Every contact of a run whose callsign or exchange differs from what the station sent, in id
 // order; those the review does not count (duplicates: the station was logged before) are marked.
 QList<ReviewMistake> reviewMistakes(const QList<QsoTableData>& rows);
+// Every contact of a run in the same form, in id order, right or not.
+QList<ReviewMistake> reviewContacts(const QList<QsoTableData>& rows);
 
 // What the operator misheard most in these contacts (callsigns and exchanges, duplicates
 // included), the most frequent first, at most `limit`, in words: "You copied M as N 4 times".

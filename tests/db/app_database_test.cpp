@@ -431,6 +431,30 @@ TEST_F(AppDatabaseQueriesTest, EventsAreStoredTogetherWithOneTimestampAndReadInI
   EXPECT_EQ(changes.size(), 2);
 }
 
+TEST_F(AppDatabaseQueriesTest, EventsAreReadByTypeAndTimeAndDeletedByTypeForRunsNotKept) {
+  waitOrThrow(db_->insertEvents({event(u"run-a"_s, 10), event(u"run-a"_s, 20, u"sound"_s),
+                                 event(u"run-a"_s, 30, u"sound"_s), event(u"run-a"_s, 40, u"end"_s),
+                                 event(u"run-b"_s, 20, u"sound"_s), event(u"run-c"_s, 5, u"sound"_s),
+                                 event(u"run-c"_s, 6)}));
+  const auto times = [](const QList<EventLogTableData>& rows) {
+    QList<qint64> at;
+    for (const EventLogTableData& row : rows) at.append(row.elapsedMs);
+    return at;
+  };
+  EXPECT_EQ(times(waitOrThrow(db_->eventsOfRun(u"run-a"_s, {u"sound"_s, u"end"_s}, 20, 40))),
+            (QList<qint64>{20, 30, 40}));
+  EXPECT_EQ(times(waitOrThrow(db_->eventsOfRun(u"run-a"_s, {u"sound"_s}, 21, 100))),
+            (QList<qint64>{30}));
+  // A type that reads like SQL is only ever a value.
+  EXPECT_THAT(waitOrThrow(db_->eventsOfRun(u"run-a"_s, {u"x') OR ('1'='1"_s}, 0, 100)), IsEmpty());
+
+  EXPECT_EQ(waitOrThrow(db_->deleteEventsOfOtherRuns({u"sound"_s, u"end"_s}, {u"run-a"_s})), 2);
+  EXPECT_EQ(waitOrThrow(db_->eventsOfRun(u"run-a"_s)).size(), 4);
+  EXPECT_THAT(waitOrThrow(db_->eventsOfRun(u"run-b"_s)), IsEmpty());
+  // The answers of a run not kept stay: a replay still needs them.
+  EXPECT_EQ(times(waitOrThrow(db_->eventsOfRun(u"run-c"_s))), (QList<qint64>{6}));
+}
+
 TEST_F(AppDatabaseQueriesTest, AFailingRowLeavesNoneOfItsBatchAndTheErrorReachesTheCaller) {
   rawExec(
       u"CREATE TRIGGER fail_events BEFORE INSERT ON event_log_table "

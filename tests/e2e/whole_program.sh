@@ -5,11 +5,11 @@
 # (Ctrl+R), works three stations (their calls and exchanges read from the "Answer served" lines the
 # program writes to its log; the last one logged with a wrong zone on purpose), presses STOP
 # (Ctrl+R), exports the session for verification from the review and checks it with
-# `voxpile --verify` (then breaks the file and sees the check fail), shows the mistakes, opens the
-# past sessions, exports the session as Cabrillo and as ADIF through the save dialog, replays the
-# session from there, and closes the window as a window manager would. Before the session it records
-# the CQ in the voice keyer, the microphone being SDL's disk driver reading a spoken file, so that F1
-# sends the recording.
+# `voxpile --verify` (then breaks the file and sees the check fail), shows the mistakes and plays the
+# mistaken contact again, opens the past sessions, exports the session as Cabrillo and as ADIF
+# through the save dialog, replays the session from there, and closes the window as a window manager
+# would. Before the session it records the CQ in the voice keyer, the microphone being SDL's disk
+# driver reading a spoken file, so that F1 sends the recording.
 # Afterwards it checks the database rows, the review kept in the settings, the two exported files
 # and the log file. Every step leaves a screenshot for a person to look at.
 #
@@ -394,6 +394,12 @@ width_after=$(card_width)
 step "  the review card is $width_before px wide, $width_after px with the mistakes shown"
 [ "$width_before" -ge 400 ] || fail "no review card found across the window's middle ($width_before px)"
 [ "$width_before" = "$width_after" ] || fail "the review card changed width from $width_before to $width_after px"
+# The mistaken contact plays again: Tab passes "Show all contacts" and the list to its play control.
+step "listening again to the mistaken contact"
+xdotool key Tab Tab Tab space
+wait_until 10 "the contact heard again" log_has 'msg="Contact heard again"'
+sleep 0.3
+shot review-listen-again
 
 # --- Past sessions and the exports -------------------------------------------------------------
 step "closing the review and opening the past sessions"

@@ -6,6 +6,7 @@
 #include <QRegularExpressionValidator>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/fire_and_forget.h"
@@ -21,6 +22,8 @@ SessionHarness::SessionHarness(Options options) : options_(std::move(options)) {
       .folder = dir_.path(),
       .callsignPool = options_.callsignPool,
       .outputRate = options_.outputRate,
+      .devicePeriodMs = options_.devicePeriodMs,
+      .deviceBufferPattern = options_.deviceBufferPattern,
       .makeEngine = [this](std::unique_ptr<AudioDevice> device, Scheduler& scheduler) {
         auto engine = std::make_shared<ListeningMixerEngine>(std::move(device), scheduler);
         engine_ = engine.get();
@@ -127,12 +130,14 @@ QList<EventLogTableData> SessionHarness::eventRows(const QString& runId) {
   return rows;
 }
 
-QList<EventLogTableData> SessionHarness::answerRows(const QString& runId) {
+QList<EventLogTableData> SessionHarness::eventRows(const QString& runId, const QString& eventType) {
   QList<EventLogTableData> rows = eventRows(runId);
-  rows.removeIf([](const EventLogTableData& row) {
-    return row.eventType != TrainingRunEvent::kAnswerType;
-  });
+  rows.removeIf([&](const EventLogTableData& row) { return row.eventType != eventType; });
   return rows;
+}
+
+QList<EventLogTableData> SessionHarness::answerRows(const QString& runId) {
+  return eventRows(runId, TrainingRunEvent::kAnswerType.toString());
 }
 
 void SessionHarness::focus(QLineEdit& field) { field.setFocus(Qt::MouseFocusReason); }

@@ -99,6 +99,10 @@ class SessionHarness {
     std::optional<QStringList> callsignPool = std::nullopt;
     // Rate of the virtual sound card; 1000 Hz keeps every clip's timing and renders little.
     int outputRate = 1000;
+    // How the virtual sound card pulls: also every devicePeriodMs (0: only when something
+    // changes or ends), in renders of these sizes in turn (none: up to 256 frames each).
+    qint64 devicePeriodMs = 0;
+    std::vector<int> deviceBufferPattern{};
     // Plain by default: the clips as loaded, so tests can tell exactly what was heard.
     BandConditions band = BandConditions::allOff();
   };
@@ -119,6 +123,9 @@ class SessionHarness {
   AudioLoader& audioLoader() { return session_->audioLoader(); }
   CallsignLoader& callsigns() { return session_->callsigns(); }
   ListeningMixerEngine& engine() { return *engine_; }
+  std::shared_ptr<ListeningMixerEngine> sharedEngine() const {
+    return std::static_pointer_cast<ListeningMixerEngine>(session_->sharedEngine());
+  }
   ScheduledAudioDevice& device() { return session_->device(); }
   ContestManager& manager() { return session_->manager(); }
   const ContestDataManager& data() const { return session_->data(); }
@@ -146,8 +153,9 @@ class SessionHarness {
   const QList<TrainingRunEvent>& events() const { return session_->manager().recordedEvents(); }
   // The rows of qso_table of the current (or last) run, in id order.
   QList<QsoTableData> qsos();
+  // The run's event-log rows in id order: all of them, those of `eventType`, or the answers.
   QList<EventLogTableData> eventRows(const QString& runId);
-  // The rows of the answers served alone (the event log also keeps the operator's inputs).
+  QList<EventLogTableData> eventRows(const QString& runId, const QString& eventType);
   QList<EventLogTableData> answerRows(const QString& runId);
   // Every review published, in order.
   const QList<TrainingRunReview>& reviews() const { return reviews_; }

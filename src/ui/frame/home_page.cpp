@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "audio/listen_again_player.h"
 #include "contest_run/contest_manager.h"
 #include "ui/frame/main_page.h"
 #include "ui/review/past_sessions_dialog.h"
@@ -95,6 +96,9 @@ void HomePage::buildReview() {
       new SessionLogExporter(s.database, s.dxcc, s.settings, s.scheduler, s.saveFileDialog, this);
   reviewOverlay_ =
       new TrainingReviewOverlay(*reviewCubit_, s.settings, logExporter_, s.scheduler, mainPage_);
+  if (s.audioEngine) {
+    reviewOverlay_->setListenAgainPlayer(new ListenAgainPlayer(s.database, s.audioEngine, this));
+  }
   mainPage_->setReviewOverlay(reviewOverlay_);
   // Shown by the next review only.
   reviewOverlay_->hide();
@@ -109,6 +113,8 @@ PastSessionsDialog* HomePage::openPastSessions() {
   auto* dialog =
       new PastSessionsDialog(services_.settings, logExporter_, services_.scheduler, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &PastSessionsDialog::reviewRequested, reviewCubit_,
+          [cubit = reviewCubit_](const TrainingRunReview& review) { cubit->show(review); });
   dialog->open();
   return dialog;
 }

@@ -2,6 +2,8 @@
 // makes and owns, which outlive every page, and the hooks the pages call back through.
 #pragma once
 
+#include <memory>
+
 #include "common/scheduler.h"
 #include "ui/widgets/save_file_dialog.h"
 #include "ui/widgets/settings_hooks.h"
@@ -9,6 +11,7 @@
 namespace voxpile {
 
 class AppDatabase;
+class MixerAudioEngine;
 class AppSettings;
 class ContestInputHandler;
 class ContestManager;
@@ -28,6 +31,8 @@ struct HomeServices {
   DiagnosticsSource diagnostics;
   // Asks where a session's exported log goes: the program's one save dialog.
   SaveFileDialog saveFileDialog;
+  // The sound output a reviewed contact is heard again through; none: no contact is offered.
+  std::shared_ptr<MixerAudioEngine> audioEngine = nullptr;
 };
 
 }  // namespace voxpile

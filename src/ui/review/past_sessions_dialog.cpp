@@ -59,6 +59,7 @@ PastSessionRow::PastSessionRow(const TrainingRunReview& review, bool exportable,
   row->setContentsMargins(16, 10, 8, 10);
   row->setSpacing(12);
   buildTexts(*row);
+  buildReview(*row);
   if (exportable) {
     buildExport(*row);
   } else {
@@ -85,6 +86,18 @@ void PastSessionRow::buildTexts(QHBoxLayout& row) {
   for (QLabel* label : {title_, subtitle_, trailing_}) {
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
+}
+
+void PastSessionRow::buildReview(QHBoxLayout& row) {
+  reviewButton_ = new QPushButton(u"Review"_s, this);
+  reviewButton_->setObjectName(u"rowReview"_s);
+  reviewButton_->setProperty("variant", u"text"_s);
+  reviewButton_->setToolTip(u"Open this session's review: its mistakes, and every contact to hear again"_s);
+  reviewButton_->setAccessibleName(u"Review of "_s + review_.metadata().contestName());
+  reviewButton_->setCursor(Qt::ArrowCursor);
+  reviewButton_->setAutoDefault(false);
+  connect(reviewButton_, &QPushButton::clicked, this, &PastSessionRow::reviewRequested);
+  row.addWidget(reviewButton_);
 }
 
 void PastSessionRow::buildExport(QHBoxLayout& row) {
@@ -194,6 +207,7 @@ QScrollArea* PastSessionsDialog::sessionList(const QList<TrainingRunReview>& his
     if (i > 0) list->addWidget(divider(body));
     PastSessionRow* row = addRow(history[i], *list, body);
     connect(row, &PastSessionRow::activated, this, [this, i] { replay(i); });
+    connect(row, &PastSessionRow::reviewRequested, this, [this, i] { review(i); });
   }
   list->addStretch(1);
   auto* scroll = new QScrollArea(this);
@@ -227,6 +241,13 @@ PastSessionRow* PastSessionsDialog::addRow(const TrainingRunReview& review, QVBo
     if (exporter_) exporter_->startSessionExport(row->review(), this);
   });
   return row;
+}
+
+void PastSessionsDialog::review(qsizetype index) {
+  if (index < 0 || index >= rows_.size()) return;
+  const TrainingRunReview chosen = rows_[index]->review();
+  accept();
+  emit reviewRequested(chosen);
 }
 
 QString PastSessionsDialog::emptyText() const { return empty_ ? empty_->text() : QString(); }

@@ -1,6 +1,7 @@
 // The "Past sessions" dialog: the stored reviews, newest first, one row each. Clicking a row (or
 // Enter on it) arranges for the next session to replay that session and closes the dialog; each
-// row also exports that session's log.
+// row also opens that session's review (where its contacts can be heard again) and exports its
+// log.
 #pragma once
 
 #include <QDialog>
@@ -37,12 +38,14 @@ class PastSessionRow : public QFrame {
   QString subtitle() const;
   QString trailing() const;
   QPushButton* exportButton() const { return export_; }
+  QPushButton* reviewButton() const { return reviewButton_; }
   QMenu* exportMenu() const { return exportMenu_; }
 
  signals:
   void activated();
   void exportRequested(const voxpile::LogFormat& format);
   void sessionExportRequested();
+  void reviewRequested();
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -54,12 +57,14 @@ class PastSessionRow : public QFrame {
  private:
   void buildTexts(QHBoxLayout& row);
   void buildExport(QHBoxLayout& row);
+  void buildReview(QHBoxLayout& row);
 
   TrainingRunReview review_;
   QLabel* title_;
   QLabel* subtitle_;
   QLabel* trailing_;
   QPushButton* export_ = nullptr;
+  QPushButton* reviewButton_ = nullptr;
   QMenu* exportMenu_ = nullptr;
   bool hovered_ = false;
 };
@@ -84,9 +89,12 @@ class PastSessionsDialog : public QDialog {
   // What clicking row `index` does: stores the replay of its session, closes the dialog and
   // shows the notice in a snack bar in the window beneath.
   void replay(qsizetype index);
+  // What the review button of row `index` does: closes the dialog and asks for its review.
+  void review(qsizetype index);
 
  signals:
   void replayArranged(const QString& notice);
+  void reviewRequested(const voxpile::TrainingRunReview& review);
 
  private:
   QLabel* emptyLabel();

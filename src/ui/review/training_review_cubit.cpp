@@ -45,11 +45,25 @@ void TrainingReviewCubit::show(const TrainingRunReview& review, bool recordStore
           error = QString::fromStdString(e.what());
         }
         if (alive.expired() || generation != self->generation_) co_return;
+        // What was kept of the sound; a session recorded before it was kept has none.
+        ListenIndex listen;
+        if (rows && !rows->isEmpty()) {
+          try {
+            QCoro::Task<ListenIndex> readingIndex = loadListenIndex(database, runId);
+            listen = co_await std::move(readingIndex);
+          } catch (const std::exception& e) {
+            log().warn(u"Reading what was kept of the reviewed session's sound failed", u"ui",
+                       {{QStringLiteral("runId"), runId}}, QString::fromStdString(e.what()));
+          }
+          if (alive.expired() || generation != self->generation_) co_return;
+        }
         TrainingReviewState next = self->state_;
+        next.listen = std::move(listen);
         // A review with contacts whose rows are gone (a log kept in memory only) has nothing
         // to list, which is not the same as having no mistakes.
         if (rows && !rows->isEmpty()) {
           next.mistakes = reviewMistakes(*rows);
+          next.contacts = reviewContacts(*rows);
           next.mostMisheard = mostMisheard(*rows, kMostMisheardShown);
           next.mistakesStatus = TrainingReviewState::Mistakes::Loaded;
         } else {

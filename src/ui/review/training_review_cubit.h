@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "audio/listen_archive.h"
 #include "training/review_mistakes.h"
 #include "training/training_run_review.h"
 
@@ -24,6 +25,10 @@ struct TrainingReviewState {
   std::optional<TrainingRunReview> review;
   Mistakes mistakesStatus = Mistakes::Loading;
   QList<ReviewMistake> mistakes;
+  // Every contact, in the same form, once the contacts are read.
+  QList<ReviewMistake> contacts;
+  // What of the session's sound was kept to hear its contacts again (empty: nothing).
+  ListenIndex listen;
   // The session's most frequent confusions in words, once the contacts are read.
   QStringList mostMisheard;
   // False when part of the session's record could not be stored: it is not offered for replay.

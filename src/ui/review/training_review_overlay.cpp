@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "audio/listen_again_player.h"
 #include "common/time_format.h"
 #include "settings/app_settings.h"
 #include "training/review_figures.h"
@@ -205,11 +206,15 @@ void TrainingReviewOverlay::buildMistakes(QVBoxLayout& column) {
   mistakesToggle_ = new QPushButton(card_);
   mistakesToggle_->setObjectName(u"mistakesToggle"_s);
   mistakesToggle_->setProperty("variant", u"text"_s);
+  contactsToggle_ = new QPushButton(card_);
+  contactsToggle_->setObjectName(u"contactsToggle"_s);
+  contactsToggle_->setProperty("variant", u"text"_s);
   noMistakes_ = styledLabel(u"Every contact was right."_s, u"titleSmall"_s, card_);
   noMistakes_->setProperty("colorRole", u"primary"_s);
   mistakesRow->addWidget(mistakesToggle_);
   mistakesRow->addWidget(noMistakes_);
   mistakesRow->addStretch(1);
+  mistakesRow->addWidget(contactsToggle_);
   column.addLayout(mistakesRow);
   mistakesArea_ = new QScrollArea(card_);
   mistakesArea_->setObjectName(u"mistakesList"_s);
@@ -218,7 +223,12 @@ void TrainingReviewOverlay::buildMistakes(QVBoxLayout& column) {
   mistakesArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mistakesArea_->hide();
   column.addWidget(mistakesArea_);
-  connect(mistakesToggle_, &QPushButton::clicked, this, [this] { setExpanded(!expanded_); });
+  connect(mistakesToggle_, &QPushButton::clicked, this, [this] {
+    setListing(listing_ == Listing::Mistakes ? Listing::None : Listing::Mistakes);
+  });
+  connect(contactsToggle_, &QPushButton::clicked, this, [this] {
+    setListing(listing_ == Listing::All ? Listing::None : Listing::All);
+  });
 }
 
 QWidget* TrainingReviewOverlay::titledText(const QString& title, const QString& name,
@@ -279,16 +289,30 @@ QString TrainingReviewOverlay::noMistakesText() const {
   return noMistakes_->isVisibleTo(card_) ? noMistakes_->text() : QString();
 }
 
+void TrainingReviewOverlay::setListenAgainPlayer(ListenAgainPlayer* player) {
+  if (listener_) disconnect(listener_, nullptr, this, nullptr);
+  listener_ = player;
+  if (player) {
+    connect(player, &ListenAgainPlayer::changed, this, &TrainingReviewOverlay::refreshPlayControls);
+    connect(player, &ListenAgainPlayer::failed, this,
+            [this](const QString& message) { SnackBar::show(*this, message, scheduler_); });
+  }
+  showMistakes(cubit_.state());
+}
+
 void TrainingReviewOverlay::onStateChanged(const TrainingReviewState& state) {
   if (!state.review) {
+    // Nothing of a review that has gone goes on sounding.
+    if (listener_) listener_->stop();
     shownRunId_.clear();
     hide();
     return;
   }
   const bool newReview = state.review->metadata().runId() != shownRunId_ || isHidden();
   if (newReview) {
+    if (listener_) listener_->stop();
     shownRunId_ = state.review->metadata().runId();
-    expanded_ = false;
+    listing_ = Listing::None;
     showReview(*state.review, state.recordStored);
   }
   showMistakes(state);
@@ -338,10 +362,14 @@ void TrainingReviewOverlay::showMistakes(const TrainingReviewState& state) {
   const qint64 qsoCount = state.review->qsoCount();
   using Status = TrainingReviewState::Mistakes;
   mistakeCount_ = state.mistakes.size();
+  contactCount_ = state.contacts.size();
   const bool none = state.mistakesStatus == Status::Loaded && state.mistakes.isEmpty();
   mistakesToggle_->setVisible(qsoCount > 0 && !none);
   noMistakes_->setVisible(qsoCount > 0 && none);
   mistakesToggle_->setEnabled(state.mistakesStatus == Status::Loaded);
+  contactsToggle_->setVisible(!state.contacts.isEmpty());
+  if (listing_ == Listing::All && state.contacts.isEmpty()) listing_ = Listing::None;
+  if (listing_ == Listing::Mistakes && !mistakesToggle_->isEnabled()) listing_ = Listing::None;
   mistakesToggle_->setToolTip(state.mistakesStatus == Status::Unavailable
                                   ? u"The contacts of this session could not be read."_s
                                   : QString());
@@ -352,12 +380,13 @@ void TrainingReviewOverlay::showMistakes(const TrainingReviewState& state) {
   misheardBox_->setVisible(!state.mostMisheard.isEmpty());
 
   // Setting the new list deletes the old one.
-  mistakesBody_ = mistakeList(state.mistakes);
-  mistakesArea_->setWidget(mistakesBody_);
-  setExpanded(expanded_ && mistakesToggle_->isEnabled());
+  mistakesBody_ = mistakeList(listing_ == Listing::All ? state.contacts : state.mistakes);
+  setListBody(mistakesBody_);
+  setListing(listing_);
 }
 
 QWidget* TrainingReviewOverlay::mistakeList(const QList<ReviewMistake>& mistakes) {
+  playButtons_.clear();
   auto* body = new QWidget;
   auto* grid = new QGridLayout(body);
   grid->setContentsMargins(12, 8, 12, 8);
@@ -384,18 +413,97 @@ QWidget* TrainingReviewOverlay::mistakeList(const QList<ReviewMistake>& mistakes
     cell(markedHtml(mistake.exchange.logged, loggedMarkStyle(), true), true, exchangeRight, 2);
     cell(markedHtml(mistake.callsign.correct, sentMarkStyle(), false), true, callRight, 3);
     cell(markedHtml(mistake.exchange.correct, sentMarkStyle(), false), true, exchangeRight, 4);
+    if (QPushButton* play = playControl(mistake, body)) {
+      grid->addWidget(play, row, 5, Qt::AlignVCenter);
+    }
   }
+  if (!playButtons_.isEmpty()) header(u"Listen"_s, 5, 1);
   grid->setColumnStretch(2, 1);
   grid->setColumnStretch(4, 1);
   grid->setRowStretch(int(mistakes.size()) + 1, 1);
   return body;
 }
 
+QPushButton* TrainingReviewOverlay::playControl(const ReviewMistake& contact, QWidget* parent) {
+  const TrainingReviewState& state = cubit_.state();
+  if (!listener_ || !state.review) return nullptr;
+  const std::optional<ListenWindow> window =
+      state.listen.windowFor(contact.callsign.correct.text, contact.utcInSeconds);
+  if (!window) return nullptr;
+  auto* play = new QPushButton(parent);
+  play->setObjectName(u"listenAgain"_s);
+  play->setProperty("variant", u"text"_s);
+  play->setProperty("contact", contact.callsign.correct.text);
+  play->setFixedSize(32, 26);
+  QFont glyph = play->font();
+  glyph.setPixelSize(15);
+  play->setFont(glyph);
+  play->setCursor(Qt::PointingHandCursor);
+  const QString key = QString::number(contact.id);
+  const QString runId = state.review->metadata().runId();
+  connect(play, &QPushButton::clicked, this,
+          [this, key, runId, window = *window] {
+            if (listener_) listener_->toggle(key, runId, window);
+          });
+  playButtons_.insert(contact.id, play);
+  return play;
+}
+
+void TrainingReviewOverlay::setListBody(QWidget* body) {
+  mistakesArea_->setWidget(body);
+  // Tab reaches the list's play controls, top to bottom, before the actions below the list.
+  QWidget* previous = mistakesArea_;
+  // Made row by row, so found in the order of the rows.
+  const QList<QPushButton*> plays = body->findChildren<QPushButton*>(u"listenAgain"_s);
+  for (QPushButton* play : std::as_const(plays)) {
+    setTabOrder(previous, play);
+    previous = play;
+  }
+  setTabOrder(previous, export_);
+}
+
+void TrainingReviewOverlay::refreshPlayControls() {
+  const bool sounding = listener_ && listener_->status() != ListenAgainPlayer::Status::Idle;
+  for (auto it = playButtons_.cbegin(); it != playButtons_.cend(); ++it) {
+    QPushButton* play = it.value();
+    const bool mine = sounding && listener_->key() == QString::number(it.key());
+    const QString call = play->property("contact").toString();
+    play->setText(mine ? u"\u25A0"_s : u"\u25B6"_s);
+    play->setToolTip(mine ? u"Stop"_s : u"Listen again: hear this contact as it sounded"_s);
+    play->setAccessibleName((mine ? u"Stop listening to "_s : u"Listen again to "_s) + call);
+  }
+}
+
 void TrainingReviewOverlay::setExpanded(bool expanded) {
-  expanded_ = expanded;
+  setListing(expanded ? Listing::Mistakes : Listing::None);
+}
+
+void TrainingReviewOverlay::updateToggleTexts() {
   const QString count = mistakeCount_ > 0 ? u" (%1)"_s.arg(mistakeCount_) : QString();
-  mistakesToggle_->setText((expanded ? u"\u25BE  Hide mistakes"_s : u"\u25B8  Show mistakes"_s) +
+  mistakesToggle_->setText((listing_ == Listing::Mistakes ? u"\u25BE  Hide mistakes"_s
+                                                          : u"\u25B8  Show mistakes"_s) +
                            count);
+  const QString all = contactCount_ > 0 ? u" (%1)"_s.arg(contactCount_) : QString();
+  contactsToggle_->setText((listing_ == Listing::All ? u"\u25BE  Hide all contacts"_s
+                                                     : u"\u25B8  Show all contacts"_s) +
+                           all);
+}
+
+void TrainingReviewOverlay::setListing(Listing listing) {
+  const bool switched = listing != listing_ && listing != Listing::None &&
+                        listing_ != Listing::None;
+  const bool opened = listing != Listing::None && listing != listing_;
+  listing_ = listing;
+  if (opened || switched) {
+    const TrainingReviewState& state = cubit_.state();
+    if (state.review) {
+      mistakesBody_ = mistakeList(listing == Listing::All ? state.contacts : state.mistakes);
+      setListBody(mistakesBody_);
+    }
+  }
+  refreshPlayControls();
+  updateToggleTexts();
+  const bool expanded = listing != Listing::None;
   mistakesArea_->setVisible(expanded);
   if (expanded && mistakesBody_) {
     mistakesBody_->adjustSize();
@@ -443,7 +551,7 @@ void TrainingReviewOverlay::paintEvent(QPaintEvent*) {
 
 void TrainingReviewOverlay::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (expanded_) setExpanded(true);
+  if (listing_ != Listing::None) setListing(listing_);
   placeCard();
 }
 

@@ -1,9 +1,12 @@
 // The training review overlay: when a session ends, a card over the dimmed training screen sums
 // it up (end reason, contest, mode and difficulty, statistics, practice seed), lists on request the
-// contacts that were not fully right, exports the log, and arranges a replay. The scrim takes every
+// contacts that were not fully right (or all of them), with a control on each contact to hear it
+// again as it sounded, exports the log, and arranges a replay. The scrim takes every
 // click until the card is closed; Escape closes it too.
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +23,7 @@ class QVBoxLayout;
 namespace voxpile {
 
 class AppSettings;
+class ListenAgainPlayer;
 class SessionLogExporter;
 
 class TrainingReviewOverlay : public QWidget {
@@ -45,6 +49,10 @@ class TrainingReviewOverlay : public QWidget {
                         SessionLogExporter* exporter, Scheduler& scheduler,
                         QWidget* parent = nullptr);
 
+  // Offers each contact whose sound was kept to be heard again through `player` (which must
+  // outlive the overlay); without one no contact is offered.
+  void setListenAgainPlayer(ListenAgainPlayer* player);
+
   QWidget* card() const { return card_; }
   // The end-reason line, or empty when none is shown.
   QString endReasonText() const;
@@ -62,7 +70,12 @@ class TrainingReviewOverlay : public QWidget {
   QLabel* drillLabel() const { return drill_; }
   // "Every contact was right." when a session without mistakes is shown, else empty.
   QString noMistakesText() const;
-  bool mistakesExpanded() const { return expanded_; }
+  bool mistakesExpanded() const { return listing_ == Listing::Mistakes; }
+  // "Show all contacts": every contact of the session in the same list.
+  QPushButton* contactsButton() const { return contactsToggle_; }
+  bool contactsExpanded() const { return listing_ == Listing::All; }
+  // The play control of the listed contact `contactId`; null when it has none.
+  QPushButton* playButton(qint64 contactId) const { return playButtons_.value(contactId); }
 
  signals:
   // A replay was arranged; `notice` is the text shown in the snack bar.
@@ -88,8 +101,16 @@ class TrainingReviewOverlay : public QWidget {
   void onStateChanged(const TrainingReviewState& state);
   void showReview(const TrainingRunReview& review, bool recordStored);
   void showMistakes(const TrainingReviewState& state);
-  // The list of `mistakes`: time, then what was logged beside what the station sent.
-  QWidget* mistakeList(const QList<ReviewMistake>& mistakes);
+  enum class Listing { None, Mistakes, All };
+  // The list of `contacts`: time, then what was logged beside what the station sent, and the
+  // control to hear it again where its sound was kept.
+  QWidget* mistakeList(const QList<ReviewMistake>& contacts);
+  QPushButton* playControl(const ReviewMistake& contact, QWidget* parent);
+  void refreshPlayControls();
+  // Shows `body` as the list, its controls in the Tab order.
+  void setListBody(QWidget* body);
+  void setListing(Listing listing);
+  void updateToggleTexts();
   // How high the open list may be in a window this high.
   int mistakesRoom() const;
   void setExpanded(bool expanded);
@@ -108,6 +129,7 @@ class TrainingReviewOverlay : public QWidget {
   QGridLayout* statsGrid_ = nullptr;
   QLabel* seed_ = nullptr;
   QPushButton* mistakesToggle_ = nullptr;
+  QPushButton* contactsToggle_ = nullptr;
   QLabel* noMistakes_ = nullptr;
   QWidget* drillBox_ = nullptr;
   QLabel* drill_ = nullptr;
@@ -121,7 +143,10 @@ class TrainingReviewOverlay : public QWidget {
   QPushButton* close_ = nullptr;
 
   qsizetype mistakeCount_ = 0;
-  bool expanded_ = false;
+  qsizetype contactCount_ = 0;
+  Listing listing_ = Listing::None;
+  QPointer<ListenAgainPlayer> listener_;
+  QHash<qint64, QPushButton*> playButtons_;
   // The run whose review is on show, to keep the list open while only its mistakes arrive.
   QString shownRunId_;
 };

@@ -109,6 +109,24 @@ TEST_F(PastSessionsDialogTest, ClickingARowArrangesItsReplayClosesAndSaysSo) {
   EXPECT_EQ(SnackBar::current(window)->text(), notice);
 }
 
+TEST_F(PastSessionsDialogTest, ARowsReviewButtonClosesAndAsksForThatSessionsReviewWithoutAReplay) {
+  saveSessionReview(f.s.settings, ReviewFixture::review(u"older"_s, 3, 3));
+  saveSessionReview(f.s.settings, ReviewFixture::review(u"newer"_s, 5, 4));
+  const auto dialog = open();
+  ASSERT_EQ(dialog->rows().size(), 2);
+  QList<TrainingRunReview> asked;
+  QObject::connect(dialog.get(), &PastSessionsDialog::reviewRequested,
+                   [&](const TrainingRunReview& review) { asked.append(review); });
+  QPushButton* button = dialog->rows()[1]->reviewButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), u"Review"_s);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_FALSE(dialog->isVisible());
+  ASSERT_EQ(asked.size(), 1);
+  EXPECT_EQ(asked.first().metadata().runId(), u"older"_s);
+  EXPECT_FALSE(f.s.settings.pendingReplayRunId().has_value());
+}
+
 TEST_F(PastSessionsDialogTest, TheReplayNoticeLetsClicksThroughToTheButtonItCovers) {
   saveSessionReview(f.s.settings, ReviewFixture::review(u"to-replay"_s, 5, 4));
   // Where the run button is: at the bottom of the window, under the notice.
