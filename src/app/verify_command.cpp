@@ -125,7 +125,8 @@ int verifySessionFile(const QString& path, QTextStream& out, QTextStream& err) {
   try {
     QTemporaryDir folder;
     if (!folder.isValid()) throw std::runtime_error("no temporary folder for the replay");
-    VirtualSession session({.folder = folder.path()});
+    // The replay checks the outcome alone: nothing of it is kept to be heard again.
+    VirtualSession session({.folder = folder.path(), .keepForListening = false});
     replayed = replaySessionFile(session, file);
   } catch (const std::exception& error) {
     err << u"voxpile: %1 cannot be replayed: %2"_s.arg(shown, QString::fromStdString(error.what()))

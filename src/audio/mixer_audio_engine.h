@@ -38,7 +38,10 @@ class MixerAudioEngine : public AudioEngine {
   QCoro::Task<void> stopNoiseBed() override;
   void fadeNoiseBedVolume(qint64 durationMs, double volume) override;
   void setShaping(std::optional<MixerShaping> shaping) override;
-  ListenRecorder* listenRecorder() override { return &recorder_; }
+  ListenRecorder* listenRecorder() override { return keepsForListening_ ? &recorder_ : nullptr; }
+  // Whether sessions keep what they play to be heard again (by default they do); a replay that
+  // only checks a session's outcome has no use for it.
+  void setKeepsForListening(bool keeps) { keepsForListening_ = keeps; }
 
   Mixer& mixer() { return *mixer_; }
   // Goes up with every start and stop of the bed; a bed that finishes loading after a newer
@@ -50,6 +53,7 @@ class MixerAudioEngine : public AudioEngine {
   std::shared_ptr<Mixer> mixer_;
   std::unique_ptr<AudioDevice> device_;
   ListenRecorder recorder_{*mixer_};
+  bool keepsForListening_ = true;
   // Held while the device opens or closes.
   std::mutex deviceMutex_;
   std::atomic<bool> initialized_ = false;

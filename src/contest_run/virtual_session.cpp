@@ -48,6 +48,7 @@ VirtualSession::VirtualSession(Options options) : options_(std::move(options)) {
   device_ = device.get();
   engine_ = options_.makeEngine ? options_.makeEngine(std::move(device), scheduler_)
                                 : std::make_shared<MixerAudioEngine>(std::move(device));
+  engine_->setKeepsForListening(options_.keepForListening);
   engine_->initialize();
   player_ = std::make_unique<AudioPlayer>(engine_, scheduler_);
 

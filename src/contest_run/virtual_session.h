@@ -54,6 +54,8 @@ class VirtualSession {
     // changes or ends), in renders of these sizes in turn (none: up to 256 frames each).
     qint64 devicePeriodMs = 0;
     std::vector<int> deviceBufferPattern = {};
+    // Whether the session keeps what it plays to be heard again, as the program's sessions do.
+    bool keepForListening = true;
     EngineFactory makeEngine = {};
   };
 
