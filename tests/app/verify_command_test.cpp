@@ -201,6 +201,27 @@ TEST(VerifyCommand, ASessionSentFromTheOperatorsRecordingsIsReplayedWithThemAndV
   EXPECT_EQ(outcome.status, kVerifiedStatus) << outcome.out << outcome.err;
 }
 
+// A drill's difficulty and callers come from its plan, made from the mistakes of the session
+// before it.
+TEST(VerifyCommand, ADrillPlannedFromEarlierMistakesVerifies) {
+  const WorkedSession worked = workAndExport(
+      {.modeId = u"drill"_s, .difficultyId = u"advanced"_s, .durationMinutes = 3}, {}, 0,
+      [](SessionHarness& h) {
+        ScriptedOperator op(h);
+        h.start();
+        ASSERT_TRUE(op.awaitStation());
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(op.workContact(Mistake::WrongCallCharacter));
+        h.stop();
+        ASSERT_TRUE(h.advanceUntil([&] { return h.reviews().size() == 1; }, 10'000));
+      });
+  ASSERT_GE(worked.file.contacts.size(), 3);
+  EXPECT_EQ(worked.file.review.metadata().modeId(), u"drill"_s);
+  // Planned below the advanced calls the operator copied badly.
+  EXPECT_NE(worked.file.review.metadata().difficultyId(), u"advanced"_s);
+  const Outcome outcome = verifyBytes(worked.bytes);
+  EXPECT_EQ(outcome.status, kVerifiedStatus) << outcome.out << outcome.err;
+}
+
 struct Edit {
   const char* what;
   std::function<void(QJsonObject&)> apply;
