@@ -172,10 +172,12 @@ QCoro::Task<void> ContestManager::startContest() {
       recordInput(OperatorInputEvent::entry(0, OperatorInputEvent::kExchangeField.toString(),
                                             input.exchange()));
     }
-    // A replayed session sends the recordings it sent then, whatever was recorded since.
+    // A replayed session sends the recordings its event log holds, whatever was recorded since,
+    // and the generated messages for the rest, as it did then.
     std::shared_ptr<KeyerRecordings> recordings =
-        replay ? KeyerRecordings::fromEvents(events)
-               : KeyerRecordings::live(VoiceKeyerStore::standard(), settings.stationCallsign());
+        replayRunId
+            ? KeyerRecordings::fromEvents(events)
+            : KeyerRecordings::live(VoiceKeyerStore::standard(), settings.stationCallsign());
     startRunningSession(generation, plan, std::move(replay), std::move(recordings));
     fireAndForget(storeRecordPart(record_, data_.appDatabase().insertRun(plan.metadata.toRunRow()),
                                   QStringLiteral("failed to store the session's record")),

@@ -18,18 +18,20 @@ namespace {
 // Time allowed after the last input for the session to end and its record to be written.
 constexpr qint64 kSettleLimitMs = 120'000;
 
-// The stations of the file, kept as the event log of its run, which the next session then serves
-// as a replay.
-void storeAnswers(VirtualSession& session, const SessionFile& file) {
+// The stations of the file and the operator's recordings it sent, kept as the event log of its
+// run, which the next session then serves and sends as a replay.
+void storeEvents(VirtualSession& session, const SessionFile& file) {
   const QString sourceRunId = file.review.metadata().runId();
   QList<EventLogTableData> rows;
-  for (const TrainingRunEvent& answer : file.answers) {
-    EventLogTableData row;
-    row.runId = sourceRunId;
-    row.elapsedMs = answer.elapsedMs();
-    row.eventType = answer.type();
-    row.payload = answer.encode();
-    rows.append(row);
+  for (const QList<TrainingRunEvent>* events : {&file.answers, &file.recordings}) {
+    for (const TrainingRunEvent& event : *events) {
+      EventLogTableData row;
+      row.runId = sourceRunId;
+      row.elapsedMs = event.elapsedMs();
+      row.eventType = event.type();
+      row.payload = event.encode();
+      rows.append(row);
+    }
   }
   waitOrThrow(session.database().insertEvents(std::move(rows)));
   session.settle();
@@ -142,7 +144,7 @@ class Pacer {
 }  // namespace
 
 ReplayedSession replaySessionFile(VirtualSession& session, const SessionFile& file) {
-  storeAnswers(session, file);
+  storeEvents(session, file);
   // The session's seeds, contest, mode and difficulty, and its stations, as a replay from the past
   // sessions arranges them; then the settings the station had.
   arrangeReplay(session.settings(), file.review);

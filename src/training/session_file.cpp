@@ -15,6 +15,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 const QString kDigestKey = u"digest"_s;
+const QString kRecordingsKey = u"recordings"_s;
 
 QString digestOf(QJsonObject content) {
   content.remove(kDigestKey);
@@ -39,6 +40,14 @@ QsoTableData contactFromJson(const QJsonObject& json) {
   row.exchange = requireText(json, u"exchange"_s);
   row.exchangeCorrect = requireText(json, u"exchangeCorrect"_s);
   return row;
+}
+
+TrainingRunEvent recordingFromJson(const QJsonObject& json) {
+  TrainingRunEvent event = TrainingRunEvent::fromJson(json);
+  if (event.type() != TrainingRunEvent::kKeyerType || event.recording().isEmpty()) {
+    throw RecordDecodeError("an entry of \"recordings\" is not a recorded message");
+  }
+  return event;
 }
 
 QJsonArray requireArray(const QJsonObject& json, const QString& key) {
@@ -82,7 +91,7 @@ QByteArray SessionFile::encode() const {
   for (const QsoTableData& contact : contacts) contactList.append(contactJson(contact));
   QJsonObject json{
       {u"format"_s, kFormat.toString()},
-      {u"formatVersion"_s, kFormatVersion},
+      {u"formatVersion"_s, recordings.isEmpty() ? kFormatVersionWithoutRecordings : kFormatVersion},
       {u"programVersion"_s, programVersion},
       {u"exportedAt"_s, exportedAt.toUTC().toString(Qt::ISODateWithMs)},
       {u"review"_s, review.toJson()},
@@ -91,6 +100,11 @@ QByteArray SessionFile::encode() const {
       {u"inputs"_s, inputList},
       {u"contacts"_s, contactList},
   };
+  if (!recordings.isEmpty()) {
+    QJsonArray recordingList;
+    for (const TrainingRunEvent& recording : recordings) recordingList.append(recording.toJson());
+    json.insert(kRecordingsKey, recordingList);
+  }
   json.insert(kDigestKey, digestOf(json));
   return QJsonDocument(json).toJson(QJsonDocument::Indented);
 }
@@ -136,6 +150,9 @@ SessionFile::Read SessionFile::decode(const QByteArray& bytes) {
     file.answers = readList<TrainingRunEvent>(json, u"answers"_s, &TrainingRunEvent::fromJson);
     file.inputs = readList<OperatorInputEvent>(json, u"inputs"_s, &OperatorInputEvent::fromJson);
     file.contacts = readList<QsoTableData>(json, u"contacts"_s, &contactFromJson);
+    if (json.contains(kRecordingsKey)) {
+      file.recordings = readList<TrainingRunEvent>(json, kRecordingsKey, &recordingFromJson);
+    }
   } catch (const RecordDecodeError& error) {
     unreadable(u"the file is damaged: %1"_s.arg(QString::fromStdString(error.what())));
   }

@@ -2,13 +2,17 @@
 // exactly, and what the session claimed, so that anyone can check its score.
 //
 // One JSON object:
-//   "format": "voxpile-session", "formatVersion": 1, "programVersion": text, "exportedAt": ISO 8601,
+//   "format": "voxpile-session", "formatVersion": 1 or 2, "programVersion": text,
+//   "exportedAt": ISO 8601,
 //   "review": the session's review (contest, mode, difficulty, both seeds, start, end reason, the
 //             counts and the score it claimed), as the history keeps it;
 //   "station": the settings it was started with (SessionStationRecord);
 //   "answers": the stations served, as the event log keeps them (TrainingRunEvent);
 //   "inputs": the operator's keys, entry-field texts and the stop, at their session times
 //             (OperatorInputEvent);
+//   "recordings": the messages the session sent from the operator's own recordings, as the event
+//                 log keeps them ("keyer" events, each recording compressed); the replay sends
+//                 exactly these. Present only when there are some, in format 2;
 //   "contacts": every contact it logged, in log order: {"elapsedSeconds", "stationCallsign",
 //               "call", "callCorrect", "exchange", "exchangeCorrect"};
 //   "digest": the SHA-256, in hex, of the object's other members written compactly with their keys
@@ -48,7 +52,11 @@ class SessionFileError : public std::runtime_error {
 
 struct SessionFile {
   static constexpr QStringView kFormat = u"voxpile-session";
-  static constexpr int kFormatVersion = 1;
+  // Format 2 adds the recordings to format 1. A file is written in the oldest format that holds
+  // it: one without recordings reads in older versions too, one with them is refused there rather
+  // than replayed without them.
+  static constexpr int kFormatVersion = 2;  // the newest this program reads
+  static constexpr int kFormatVersionWithoutRecordings = 1;
   static constexpr QStringView kExtension = u".voxsession";
 
   QString programVersion;
@@ -57,6 +65,8 @@ struct SessionFile {
   SessionStationRecord station;
   QList<TrainingRunEvent> answers;
   QList<OperatorInputEvent> inputs;
+  // "keyer" events, in the order they were sent.
+  QList<TrainingRunEvent> recordings;
   // Only the fields a contact is judged by are kept: id and run id are left empty.
   QList<QsoTableData> contacts;
 

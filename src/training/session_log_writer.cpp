@@ -142,6 +142,8 @@ QCoro::Task<SessionFileRead> SessionLogWriter::readSessionFile(TrainingRunReview
         hasStation = true;
       } else if (row.eventType == TrainingRunEvent::kAnswerType) {
         file.answers.append(TrainingRunEvent::decode(row.payload));
+      } else if (row.eventType == TrainingRunEvent::kKeyerType) {
+        file.recordings.append(TrainingRunEvent::decode(row.payload));
       } else if (OperatorInputEvent::isInputType(row.eventType)) {
         file.inputs.append(OperatorInputEvent::decode(row.payload));
         hasStop = hasStop || file.inputs.last().kind() == OperatorInputEvent::Kind::Stop;

@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "contest_run/session_file_replay.h"
+#include "contest_run/virtual_session.h"
 #include "support/exported_session.h"
+#include "support/recorded_messages.h"
 #include "support/single_call_states.h"
 #include "support/wait.h"
 #include "training/session_log_writer.h"
@@ -78,6 +81,9 @@ TEST(VerifyCommand, AnHonestFileWithMistakesAndADuplicateIsVerified) {
   EXPECT_NE(file.contacts[2].exchange, file.contacts[2].exchangeCorrect);
   EXPECT_EQ(file.contacts[4].callsign, file.contacts[4].callsignCorrect) << "corrected in time";
   EXPECT_EQ(file.review.endReason(), u"stopped"_s);
+  // Without recordings the file is of the first format, which every version reads.
+  EXPECT_EQ(jsonOf(worked.bytes).value(u"formatVersion"_s).toInt(), 1);
+  EXPECT_FALSE(jsonOf(worked.bytes).contains(u"recordings"_s));
 
   const Outcome outcome = verifyBytes(worked.bytes);
   EXPECT_EQ(outcome.status, kVerifiedStatus) << outcome.out << outcome.err;
@@ -145,11 +151,83 @@ TEST(VerifyCommand, ASessionWhoseOwnStepsCameLateAndWhoseKeysRaceThemVerifies) {
   EXPECT_EQ(outcome.status, kVerifiedStatus) << outcome.out << outcome.err;
 }
 
+// The report and TU sent from the operator's recordings, both shorter than the generated messages.
+const WorkedSession& withRecordings() {
+  static const WorkedSession worked = [] {
+    for (const auto& [message, pcm] : {std::pair{KeyerMessage::Exchange, tone(900, 200)},
+                                       std::pair{KeyerMessage::Tu, tone(1100, 200)}}) {
+      if (recordMessage(u"W1AW"_s, message, pcm)) throw std::runtime_error("cannot record");
+    }
+    WorkedSession session =
+        workAndExport({.durationMinutes = 10}, {Mistake::None, Mistake::WrongExchange}, 5);
+    forgetRecordings();
+    return session;
+  }();
+  return worked;
+}
+
+// The replay sends what the session sent: the recordings it carries for the messages that went out
+// recorded, the generated messages for the rest, whatever the verifying machine has recorded.
+TEST(VerifyCommand, ASessionSentFromTheOperatorsRecordingsIsReplayedWithThemAndVerifies) {
+  const WorkedSession& worked = withRecordings();
+  ASSERT_EQ(worked.file.contacts.size(), 5);
+  QStringList sent;
+  for (const TrainingRunEvent& recording : worked.file.recordings) {
+    sent.append(recording.keyerMessage());
+  }
+  EXPECT_EQ(sent, (QStringList{u"exchange"_s, u"tu"_s}));
+  EXPECT_EQ(jsonOf(worked.bytes).value(u"formatVersion"_s).toInt(), 2);
+
+  // Recorded since on the verifying machine: another report, and a CQ the session never sent.
+  ASSERT_EQ(recordMessage(u"W1AW"_s, KeyerMessage::Exchange, tone(1300, 600)), std::nullopt);
+  ASSERT_EQ(recordMessage(u"W1AW"_s, KeyerMessage::Cq, tone(1500, 300)), std::nullopt);
+  QTemporaryDir folder;
+  ListeningMixerEngine* engine = nullptr;
+  VirtualSession session(
+      {.folder = folder.path(),
+       .makeEngine = [&engine](std::unique_ptr<AudioDevice> device, Scheduler& scheduler) {
+         auto made = std::make_shared<ListeningMixerEngine>(std::move(device), scheduler);
+         engine = made.get();
+         return made;
+       }});
+  replaySessionFile(session, worked.file);
+  QList<QByteArray> heard;
+  for (const HeardClip& clip : engine->clips()) heard.append(clip.pcm);
+  EXPECT_TRUE(heard == worked.heard) << heard.size() << " clips heard in the replay, "
+                                     << worked.heard.size() << " in the session";
+
+  const Outcome outcome = verifyBytes(worked.bytes);
+  forgetRecordings();
+  EXPECT_EQ(outcome.status, kVerifiedStatus) << outcome.out << outcome.err;
+}
+
+// A drill's difficulty and callers come from its plan, made from the mistakes of the session
+// before it.
+TEST(VerifyCommand, ADrillPlannedFromEarlierMistakesVerifies) {
+  const WorkedSession worked = workAndExport(
+      {.modeId = u"drill"_s, .difficultyId = u"advanced"_s, .durationMinutes = 3}, {}, 0,
+      [](SessionHarness& h) {
+        ScriptedOperator op(h);
+        h.start();
+        ASSERT_TRUE(op.awaitStation());
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(op.workContact(Mistake::WrongCallCharacter));
+        h.stop();
+        ASSERT_TRUE(h.advanceUntil([&] { return h.reviews().size() == 1; }, 10'000));
+      });
+  ASSERT_GE(worked.file.contacts.size(), 3);
+  EXPECT_EQ(worked.file.review.metadata().modeId(), u"drill"_s);
+  // Planned below the advanced calls the operator copied badly.
+  EXPECT_NE(worked.file.review.metadata().difficultyId(), u"advanced"_s);
+  const Outcome outcome = verifyBytes(worked.bytes);
+  EXPECT_EQ(outcome.status, kVerifiedStatus) << outcome.out << outcome.err;
+}
+
 struct Edit {
   const char* what;
   std::function<void(QJsonObject&)> apply;
   bool resign;  // the editor also rewrote the digest
   std::vector<std::string> said;
+  const WorkedSession& (*session)() = withMistakes;
 };
 
 QJsonArray editedArray(const QJsonObject& json, const QString& key,
@@ -169,9 +247,20 @@ void makeRight(QJsonObject& json, qsizetype index, const QString& field) {
   });
 }
 
+// Puts `pcm` in place of the recording of `message`, compressed as the event log keeps it.
+void replaceRecording(QJsonObject& json, const QString& message, const QByteArray& pcm) {
+  json[u"recordings"_s] = editedArray(json, u"recordings"_s, [&](QJsonArray& recordings) {
+    for (qsizetype i = 0; i < recordings.size(); ++i) {
+      QJsonObject recording = recordings[i].toObject();
+      if (recording.value(u"message"_s) != message) continue;
+      recording[u"recording"_s] = QString::fromLatin1(qCompress(pcm).toBase64());
+      recordings[i] = recording;
+    }
+  });
+}
+
 TEST(VerifyCommand, EveryKindOfEditFails) {
-  const WorkedSession& worked = withMistakes();
-  const qint64 count = worked.file.contacts.size();
+  const qint64 count = withMistakes().file.contacts.size();
   const std::string changed = "NOT verified: the file was changed after export";
   const std::vector<Edit> edits{
       {"a contact added",
@@ -225,10 +314,20 @@ TEST(VerifyCommand, EveryKindOfEditFails) {
        [](QJsonObject& json) { makeRight(json, 0, u"call"_s); },
        false,
        {changed, "NOT verified: contact 1 differs"}},
+      {"a recording replaced",
+       [](QJsonObject& json) { replaceRecording(json, u"tu"_s, tone(1200, 200)); },
+       false,
+       {changed},
+       withRecordings},
+      {"a recording made eight seconds longer",
+       [](QJsonObject& json) { replaceRecording(json, u"exchange"_s, tone(900, 8'200)); },
+       true,
+       {"NOT verified: contact 1 differs"},
+       withRecordings},
   };
   for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.what);
-    QJsonObject json = jsonOf(worked.bytes);
+    QJsonObject json = jsonOf(edit.session().bytes);
     edit.apply(json);
     const Outcome outcome =
         verifyBytes(edit.resign ? resigned(json) : QJsonDocument(json).toJson());
@@ -245,7 +344,9 @@ TEST(VerifyCommand, EveryKindOfEditFails) {
 TEST(VerifyCommand, FilesThatCannotBeReadEndWithStatusTwoAndSayWhy) {
   const QByteArray honest = withMistakes().bytes;
   QJsonObject newer = jsonOf(honest);
-  newer[u"formatVersion"_s] = 2;
+  newer[u"formatVersion"_s] = SessionFile::kFormatVersion + 1;
+  QJsonObject notRecording = jsonOf(honest);
+  notRecording[u"recordings"_s] = QJsonArray{QJsonObject{{u"type"_s, u"answer"_s}}};
   QJsonObject notSession = jsonOf(honest);
   notSession[u"format"_s] = u"something-else"_s;
   QJsonObject damaged = jsonOf(honest);
@@ -262,7 +363,11 @@ TEST(VerifyCommand, FilesThatCannotBeReadEndWithStatusTwoAndSayWhy) {
       {"another format", QJsonDocument(notSession).toJson(), "not a Voxpile session file"},
       {"a member of the wrong kind", resigned(damaged), "the file is damaged: \"answers\" is not a list"},
       {"a newer format version", resigned(newer),
-       "written by a newer version of Voxpile (session format 2)"},
+       u"written by a newer version of Voxpile (session format %1)"_s
+           .arg(SessionFile::kFormatVersion + 1)
+           .toStdString()},
+      {"a recording that is none", resigned(notRecording),
+       "the file is damaged: an entry of \"recordings\" is not a recorded message"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

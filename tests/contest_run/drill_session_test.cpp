@@ -13,6 +13,7 @@
 #include "training/copy_history.h"
 #include "training/drill_plan.h"
 #include "training/session_replay.h"
+#include "training/session_summaries.h"
 
 namespace voxpile {
 namespace {
@@ -146,6 +147,10 @@ TEST(DrillSession, DrillsTheOperatorsOwnMistakesAndReplaysTheSamePlan) {
   const QStringList replayCalls = storedCalls(h, h.runId());
   ASSERT_GE(replayCalls.size(), 5);
   EXPECT_EQ(replayCalls.mid(0, 5), drillCalls.mid(0, 5));
+  // Both the drill and its replay are in the progress history.
+  EXPECT_EQ(waitOrThrow(h.database().sessionSummaries()),
+            (QList<SessionSummaryTableData>{sessionSummaryOf(h.reviews()[0]),
+                                            sessionSummaryOf(h.reviews()[1])}));
   EXPECT_THAT(h.unhandledErrors(), IsEmpty());
 }
 

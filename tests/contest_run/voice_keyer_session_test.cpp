@@ -3,10 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <cmath>
-
-#include "audio/voice_keyer_store.h"
+#include "support/recorded_messages.h"
 #include "support/scripted_operator.h"
 #include "support/session_harness.h"
 #include "training/training_run_event.h"
@@ -14,18 +11,8 @@
 namespace voxpile {
 namespace {
 
-// A steady tone nothing in the voice assets sounds like, so a heard clip shows where it came from.
-QByteArray tone(double hz, int ms) {
-  QByteArray pcm;
-  for (int i = 0; i < 24 * ms; ++i) {
-    const auto sample = qint16(6000 * std::sin(2 * M_PI * hz * i / 24000.0));
-    pcm.append(reinterpret_cast<const char*>(&sample), 2);
-  }
-  return pcm;
-}
-
 void record(const QString& callsign, KeyerMessage message, const QByteArray& pcm) {
-  ASSERT_EQ(VoiceKeyerStore::standard().saveSync(callsign, message, pcm), std::nullopt);
+  ASSERT_EQ(recordMessage(callsign, message, pcm), std::nullopt);
 }
 
 // Presses `key` and returns the first clip it sends.
@@ -46,9 +33,7 @@ QList<TrainingRunEvent> keyerEvents(const QList<TrainingRunEvent>& events) {
 
 class VoiceKeyerSessionTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    QDir(VoiceKeyerStore::standard().root()).removeRecursively();
-  }
+  void TearDown() override { forgetRecordings(); }
 };
 
 TEST_F(VoiceKeyerSessionTest, RecordedMessagesAreSentLoggedAndReplayed) {
@@ -104,6 +89,19 @@ TEST_F(VoiceKeyerSessionTest, RecordedMessagesAreSentLoggedAndReplayed) {
   EXPECT_EQ(send(h, Qt::Key_F3), tone(1300, 400));
   h.stop();
   EXPECT_THAT(h.unhandledErrors(), ::testing::IsEmpty());
+}
+
+// A replay whose stations come from its seed alone (its event log holds no answers) sends no
+// recording the session did not send either.
+TEST_F(VoiceKeyerSessionTest, AReplayWithoutAnEventLogSendsTheGeneratedMessages) {
+  record(QStringLiteral("W1AW"), KeyerMessage::Cq, tone(700, 600));
+  SessionHarness h;
+  h.settings().setPendingReplayRunId(QStringLiteral("a-session-without-an-event-log"));
+  h.start();
+  ASSERT_EQ(h.manager().answerSourceLabel(), QStringLiteral("seed-replay"));
+  EXPECT_EQ(send(h, Qt::Key_F1), h.operatorClip({QStringLiteral("CQ.wav"), QStringLiteral("W1AW")}));
+  EXPECT_TRUE(keyerEvents(h.events()).isEmpty());
+  h.stop();
 }
 
 TEST_F(VoiceKeyerSessionTest, ARecordingOfAnotherCallsignIsNotSent) {

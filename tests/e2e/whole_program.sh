@@ -356,8 +356,11 @@ wait_until 10 "the session file in $documents" exported voxsession
 sleep 0.5
 shot exported-voxsession
 session_file=$(compgen -G "$documents/*.voxsession" | head -n1)
-[ "$(jq -r '.format + " " + (.formatVersion | tostring)' "$session_file")" = "voxpile-session 1" ] ||
-  fail "$session_file is not a session file of format 1"
+# The CQ went out recorded: the file is of the format that carries the recordings, and holds it.
+[ "$(jq -r '.format + " " + (.formatVersion | tostring)' "$session_file")" = "voxpile-session 2" ] ||
+  fail "$session_file is not a session file of format 2"
+[ "$(jq -r '[.recordings[] | select(.message == "cq")] | length' "$session_file")" = 1 ] ||
+  fail "$session_file does not carry the recorded CQ"
 [ "$(jq -r '.review.runId' "$session_file")" = "$run_id" ] || fail "$session_file holds another session"
 [ "$(jq '.contacts | length' "$session_file")" = "$CONTACTS" ] || fail "$session_file does not hold $CONTACTS contacts"
 

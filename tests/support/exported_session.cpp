@@ -8,8 +8,12 @@
 namespace voxpile {
 
 WorkedSession workAndExport(SessionHarness::Options options,
-                            const QList<ScriptedOperator::Mistake>& mistakes, int contacts) {
+                            const QList<ScriptedOperator::Mistake>& mistakes, int contacts,
+                            const std::function<void(SessionHarness&)>& before) {
   SessionHarness h(std::move(options));
+  if (before) before(h);
+  const qsizetype reviewsBefore = h.reviews().size();
+  const qsizetype heardBefore = h.heard().size();
   ScriptedOperator op(h);
   h.start();
   WorkedSession worked;
@@ -25,9 +29,10 @@ WorkedSession workAndExport(SessionHarness::Options options,
     }
   }
   if (h.isRunning()) h.stop();
-  if (!h.advanceUntil([&] { return !h.reviews().isEmpty(); }, 10'000)) {
+  if (!h.advanceUntil([&] { return h.reviews().size() > reviewsBefore; }, 10'000)) {
     throw std::runtime_error("the session was never reviewed");
   }
+  for (qsizetype i = heardBefore; i < h.heard().size(); ++i) worked.heard.append(h.heard()[i].pcm);
   SessionLogWriter writer(h.database(), h.session().dxcc(), h.settings());
   const SessionFileRead read = waitOrThrow(writer.readSessionFile(h.reviews().last()));
   h.settle();

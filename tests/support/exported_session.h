@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 
 #include "support/scripted_operator.h"
 #include "support/session_harness.h"
@@ -15,12 +16,15 @@ struct WorkedSession {
   QByteArray bytes;  // the exported file
   SessionFile file;  // the same, as read back
   QList<ScriptedOperator::Contact> contacts;
+  // Every clip the session played, in order.
+  QList<QByteArray> heard;
 };
 
-// Works `contacts` contacts (the first ones with `mistakes`, in order), or until the session ends
-// when `contacts` is 0, presses STOP if it still runs, and exports the session. Throws when the
-// session or its export fails.
+// Runs `before` on the harness (earlier sessions, say), then works `contacts` contacts (the first
+// ones with `mistakes`, in order), or until the session ends when `contacts` is 0, presses STOP if
+// it still runs, and exports the session. Throws when the session or its export fails.
 WorkedSession workAndExport(SessionHarness::Options options,
-                            const QList<ScriptedOperator::Mistake>& mistakes, int contacts);
+                            const QList<ScriptedOperator::Mistake>& mistakes, int contacts,
+                            const std::function<void(SessionHarness&)>& before = {});
 
 }  // namespace voxpile
