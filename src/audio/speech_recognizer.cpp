@@ -1,5 +1,6 @@
 #include "audio/speech_recognizer.h"
 
+#include <dlfcn.h>
 #include <pocketsphinx.h>
 
 #include <QFile>
@@ -36,6 +37,71 @@ void checkAcousticModel(const QString& folder) {
   }
 }
 
+// pocketsphinx is loaded when the first recogniser is made, not with the program: it brings its
+// numeric libraries (BLAS, LAPACK, Fortran's run-time) along, which every start would otherwise map
+// before the window could show. Loaded once for the process and never unloaded.
+constexpr const char* kPocketsphinxLibrary = "libpocketsphinx.so.3";
+
+// The pocketsphinx (and sphinxbase) functions the decoder calls.
+struct Sphinx {
+  decltype(&ps_args) args = nullptr;
+  decltype(&cmd_ln_init) cmdLnInit = nullptr;
+  decltype(&cmd_ln_free_r) cmdLnFree = nullptr;
+  decltype(&ps_init) init = nullptr;
+  decltype(&ps_free) free = nullptr;
+  decltype(&ps_start_utt) startUtt = nullptr;
+  decltype(&ps_process_raw) processRaw = nullptr;
+  decltype(&ps_end_utt) endUtt = nullptr;
+  decltype(&ps_get_hyp) getHyp = nullptr;
+  decltype(&ps_lookup_word) lookupWord = nullptr;
+  decltype(&ps_add_word) addWord = nullptr;
+  decltype(&ps_set_jsgf_string) setJsgfString = nullptr;
+  decltype(&ps_set_search) setSearch = nullptr;
+  decltype(&ckd_free) ckdFree = nullptr;
+  // Why the library cannot be used, when it cannot.
+  QString failure;
+};
+
+template <typename Fn>
+void resolve(void* library, const char* name, Fn& function, QString& failure) {
+  function = reinterpret_cast<Fn>(dlsym(library, name));
+  if (function == nullptr && failure.isEmpty()) {
+    failure = QStringLiteral("pocketsphinx has no %1").arg(QLatin1String(name));
+  }
+}
+
+Sphinx loadSphinx() {
+  Sphinx api;
+  void* library = dlopen(kPocketsphinxLibrary, RTLD_LAZY | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* error = dlerror();
+    api.failure = QStringLiteral("pocketsphinx is not installed (%1)")
+                      .arg(QString::fromLocal8Bit(error != nullptr ? error : kPocketsphinxLibrary));
+    return api;
+  }
+  // Looked up in the library and in what it loaded with it (sphinxbase for the cmd_ln calls).
+  resolve(library, "ps_args", api.args, api.failure);
+  resolve(library, "cmd_ln_init", api.cmdLnInit, api.failure);
+  resolve(library, "cmd_ln_free_r", api.cmdLnFree, api.failure);
+  resolve(library, "ps_init", api.init, api.failure);
+  resolve(library, "ps_free", api.free, api.failure);
+  resolve(library, "ps_start_utt", api.startUtt, api.failure);
+  resolve(library, "ps_process_raw", api.processRaw, api.failure);
+  resolve(library, "ps_end_utt", api.endUtt, api.failure);
+  resolve(library, "ps_get_hyp", api.getHyp, api.failure);
+  resolve(library, "ps_lookup_word", api.lookupWord, api.failure);
+  resolve(library, "ps_add_word", api.addWord, api.failure);
+  resolve(library, "ps_set_jsgf_string", api.setJsgfString, api.failure);
+  resolve(library, "ps_set_search", api.setSearch, api.failure);
+  resolve(library, "ckd_free", api.ckdFree, api.failure);
+  return api;
+}
+
+const Sphinx& sphinx() {
+  static const Sphinx api = loadSphinx();
+  return api;
+}
+
 }  // namespace
 
 SpeechUnavailableError::SpeechUnavailableError(const QString& reason)
@@ -56,8 +122,8 @@ struct SpeechRecognizer::Decoder {
   std::vector<qint16> input;                 // scratch for one piece of 24 kHz audio
 
   ~Decoder() {
-    if (ps != nullptr) ps_free(ps);
-    if (config != nullptr) cmd_ln_free_r(config);
+    if (ps != nullptr) sphinx().free(ps);
+    if (config != nullptr) sphinx().cmdLnFree(config);
   }
 
   void begin(int rate) {
@@ -80,20 +146,20 @@ struct SpeechRecognizer::Decoder {
   // it hears far better than piece by piece (and 3 s of speech take well under half a second).
   QStringList finish() {
     if (!grammarSet) throw SpeechUnavailableError(QStringLiteral("no grammar was set for the contact"));
-    if (ps_start_utt(ps) < 0) {
+    if (sphinx().startUtt(ps) < 0) {
       throw SpeechUnavailableError(QStringLiteral("the decoder could not start an utterance"));
     }
     if (!utterance.empty() &&
-        ps_process_raw(ps, utterance.data(), utterance.size(), FALSE, TRUE) < 0) {
-      ps_end_utt(ps);
+        sphinx().processRaw(ps, utterance.data(), utterance.size(), FALSE, TRUE) < 0) {
+      sphinx().endUtt(ps);
       throw SpeechUnavailableError(QStringLiteral("the decoder could not read the audio"));
     }
-    if (ps_end_utt(ps) < 0) {
+    if (sphinx().endUtt(ps) < 0) {
       throw SpeechUnavailableError(QStringLiteral("the decoder could not finish the utterance"));
     }
     utterance.clear();
     int32 score = 0;
-    const char* hyp = ps_get_hyp(ps, &score);
+    const char* hyp = sphinx().getHyp(ps, &score);
     QStringList words;
     if (hyp != nullptr) {
       for (const QString& word : QString::fromUtf8(hyp).split(u' ', Qt::SkipEmptyParts)) {
@@ -109,9 +175,9 @@ struct SpeechRecognizer::Decoder {
   void useGrammar(const SpeechGrammar& grammar) {
     for (const QString& word : grammar.words) {
       const QByteArray utf8 = word.toUtf8();
-      char* known = ps_lookup_word(ps, utf8.constData());
+      char* known = sphinx().lookupWord(ps, utf8.constData());
       if (known != nullptr) {
-        ckd_free(known);
+        sphinx().ckdFree(known);
         continue;
       }
       QString phones;
@@ -119,13 +185,13 @@ struct SpeechRecognizer::Decoder {
         if (pronunciation.word == word) phones = pronunciation.phones;
       }
       if (phones.isEmpty() ||
-          ps_add_word(ps, utf8.constData(), phones.toUtf8().constData(), FALSE) < 0) {
+          sphinx().addWord(ps, utf8.constData(), phones.toUtf8().constData(), FALSE) < 0) {
         throw SpeechUnavailableError(
             QStringLiteral("the model's dictionary has no pronunciation of \"%1\"").arg(word));
       }
     }
-    if (ps_set_jsgf_string(ps, kSearchName, grammar.jsgf.toUtf8().constData()) < 0 ||
-        ps_set_search(ps, kSearchName) < 0) {
+    if (sphinx().setJsgfString(ps, kSearchName, grammar.jsgf.toUtf8().constData()) < 0 ||
+        sphinx().setSearch(ps, kSearchName) < 0) {
       throw SpeechUnavailableError(QStringLiteral("the contact's grammar could not be compiled"));
     }
     grammarSet = true;
@@ -139,6 +205,7 @@ QCoro::Task<std::unique_ptr<SpeechRecognizer>> SpeechRecognizer::create(SpeechMo
   pool->setExpiryTimeout(-1);
   // Tasks are named: g++ 12 destroys temporaries of a co_await expression twice.
   QCoro::Task<std::shared_ptr<Decoder>> loading = runOnWorkerPool(*pool, [paths] {
+    if (!sphinx().failure.isEmpty()) throw SpeechUnavailableError(sphinx().failure);
     checkAcousticModel(paths.acousticModel);
     if (!QFileInfo(paths.dictionary).isFile()) {
       throw SpeechUnavailableError(
@@ -149,13 +216,13 @@ QCoro::Task<std::unique_ptr<SpeechRecognizer>> SpeechRecognizer::create(SpeechMo
     const QByteArray dict = paths.dictionary.toLocal8Bit();
     // Beams wider than the defaults: the grammar is small, and the spelling words are short and
     // alike ("kilo" and "zero", "five nine" and "five mike").
-    made->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-dict",
+    made->config = sphinx().cmdLnInit(nullptr, sphinx().args(), TRUE, "-hmm", hmm.constData(), "-dict",
                                dict.constData(), "-beam", "1e-80", "-wbeam", "1e-60", "-pbeam",
                                "1e-80", "-logfn", "/dev/null", nullptr);
     if (made->config == nullptr) {
       throw SpeechUnavailableError(QStringLiteral("the decoder's settings were refused"));
     }
-    made->ps = ps_init(made->config);
+    made->ps = sphinx().init(made->config);
     if (made->ps == nullptr) {
       throw SpeechUnavailableError(
           QStringLiteral("the decoder could not load the model in %1").arg(paths.acousticModel));
