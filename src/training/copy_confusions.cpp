@@ -17,6 +17,13 @@ QString timesInWords(int count) {
 }  // namespace
 
 QList<AlignedCharacter> alignTexts(QStringView sent, QStringView typed) {
+  // Most copies are right: each character then stands for itself, as the table below would find.
+  if (sent == typed) {
+    QList<AlignedCharacter> same;
+    same.reserve(sent.size());
+    for (const QChar character : sent) same.append({CopyEdit::Same, character, character});
+    return same;
+  }
   const qsizetype rows = sent.size() + 1;
   const qsizetype columns = typed.size() + 1;
   // cost[i * columns + j]: the fewest edits turning the first i sent characters into the first j
