@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/scheduler.h"
+#include "contest_run/voice_mode_manager.h"
 #include "ui/widgets/save_file_dialog.h"
 #include "ui/widgets/settings_hooks.h"
 
@@ -28,6 +29,9 @@ struct HomeServices {
   DiagnosticsSource diagnostics;
   // Asks where a session's exported log goes: the program's one save dialog.
   SaveFileDialog saveFileDialog;
+  // Voice mode's microphone and recogniser; none for SDL's default input and the installed model.
+  VoiceModeManager::CaptureFactory makeMicrophone = {};
+  VoiceModeManager::RecognizerFactory makeRecognizer = {};
 };
 
 }  // namespace voxpile
