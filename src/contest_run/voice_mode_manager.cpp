@@ -55,6 +55,7 @@ VoiceModeManager::VoiceModeManager(Services services, QObject* parent)
   if (!services_.makeRecognizer) services_.makeRecognizer = [] { return SpeechRecognizer::create(); };
   // Each session listens with the grammar of its station and contest.
   connect(&services_.manager, &ContestManager::contestRunIdStream, this, [this](const QString&) {
+    emit heardText(QString());
     if (recognizer_) fireAndForget(useGrammar(), kWhere);
   });
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
