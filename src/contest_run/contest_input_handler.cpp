@@ -21,6 +21,11 @@ void ContestInputHandler::clear() {
   inputControl_.add(kInputCleared);
 }
 
+void ContestInputHandler::fillCall(const QString& call) {
+  setText(Field::Call, call);
+  inputControl_.add(kCallFilled);
+}
+
 void ContestInputHandler::onSwitchCallsignAndExchange() { inputControl_.add(kSwitchFields); }
 
 }  // namespace voxpile

@@ -17,6 +17,7 @@ class ContestInputHandler {
   static constexpr int kRstFilled = 10001;      // show "59" in RST and move to Exchange
   static constexpr int kInputCleared = 10002;   // empty every field and move to Call
   static constexpr int kSwitchFields = 10003;   // switch between Call and Exchange
+  static constexpr int kCallFilled = 10004;     // show hisCall() in Call (a callsign spoken)
 
   ContestInputHandler() = default;
   ContestInputHandler(const ContestInputHandler&) = delete;
@@ -42,6 +43,9 @@ class ContestInputHandler {
   void onRstFilled();
   // Empties both texts, clears the RST flag and sends kInputCleared, even when already empty.
   void clear();
+  // Puts `call` into the Call text as an edit would (the edit listener is told) and sends
+  // kCallFilled, so the entry area shows it.
+  void fillCall(const QString& call);
   // Sends kSwitchFields; the texts and the flag stay as they are.
   void onSwitchCallsignAndExchange();
 

@@ -33,13 +33,15 @@ ContestOperationEventHandler::ContestOperationEventHandler(
       keyerSent_(std::move(keyerSent)) {}
 
 QCoro::Task<void> ContestOperationEventHandler::handleOperationEvent(
-    OperationEvent event, std::function<void()> acting) {
+    OperationEvent event, std::function<void()> acting, bool spoken) {
   auto self = shared_from_this();
-  QCoro::Task<void> playing = playAudioByOperationEvent(event);
-  co_await std::move(playing);
+  if (!spoken) {
+    QCoro::Task<void> playing = playAudioByOperationEvent(event);
+    co_await std::move(playing);
+  }
   if (disposed_) co_return;
   if (acting) acting();
-  handleOperationEventBusiness(event);
+  handleOperationEventBusiness(event, spoken);
 }
 
 void ContestOperationEventHandler::handleInputAreaEvent(InputAreaEvent) {
@@ -47,7 +49,13 @@ void ContestOperationEventHandler::handleInputAreaEvent(InputAreaEvent) {
 }
 
 void ContestOperationEventHandler::transition(std::shared_ptr<const SingleCallRunEvent> event) {
+  send(std::move(event), false);
+}
+
+void ContestOperationEventHandler::send(std::shared_ptr<const SingleCallRunEvent> event,
+                                        bool spoken) {
   if (disposed_) return;
+  if (spoken && spokenEvents_) spokenEvents_->add(event);
   stateMachine_->transition(event);
 }
 
@@ -133,27 +141,28 @@ std::optional<QCoro::Task<QByteArray>> ContestOperationEventHandler::operatorAud
   return messageAudio(*keyerMessageFor(event));
 }
 
-void ContestOperationEventHandler::handleOperationEventBusiness(OperationEvent event) {
+void ContestOperationEventHandler::handleOperationEventBusiness(OperationEvent event,
+                                                               bool spoken) {
   switch (event) {
     case OperationEvent::Cq:
     case OperationEvent::Agn:
-      transition(makeEvent<Retry>());
+      send(makeEvent<Retry>(), spoken);
       break;
     case OperationEvent::Exch:
       log().debug(u"exch event", kCategory);
-      transition(makeEvent<SubmitHisExchange>());
+      send(makeEvent<SubmitHisExchange>(), spoken);
       break;
     case OperationEvent::HisCall:
-      fireAndForget(handleHisCall(), kWhere);
+      fireAndForget(handleHisCall(spoken), kWhere);
       break;
     case OperationEvent::Submit:
-      fireAndForget(handleSubmit(true), kWhere);
+      fireAndForget(handleSubmit(true, spoken), kWhere);
       break;
     case OperationEvent::Cancel:
       data_.audioPlayer().reset();
       break;
     case OperationEvent::HisCallAndMyExchange:
-      handleHisCallAndMyExchange();
+      handleHisCallAndMyExchange(spoken);
       break;
     case OperationEvent::Tu:
     case OperationEvent::MyCall:
@@ -163,7 +172,7 @@ void ContestOperationEventHandler::handleOperationEventBusiness(OperationEvent e
   }
 }
 
-QCoro::Task<void> ContestOperationEventHandler::handleHisCall() {
+QCoro::Task<void> ContestOperationEventHandler::handleHisCall(bool spoken) {
   auto self = shared_from_this();
   // The operator's callsign transmission of this same command is heard to its end first.
   QCoro::Task<void> waiting =
@@ -175,23 +184,24 @@ QCoro::Task<void> ContestOperationEventHandler::handleHisCall() {
   visitState(
       *state,
       [&](const OneOf<WaitingSubmitCall, HeRepeatCorrectCallAnswer> auto&) {
-        transition(makeEvent<SubmitCall>(call));
+        send(makeEvent<SubmitCall>(call), spoken);
       },
-      [&](const HeAskForExchange&) { transition(makeEvent<Retry>()); },
+      [&](const HeAskForExchange&) { send(makeEvent<Retry>(), spoken); },
       [](const OneOf<ReportMyExchange, WaitingSubmitMyExchange, QsoEnd, SpListeningCq,
                      SpWaitingHisExchange, SpQsoEnd> auto&) {});
 }
 
-void ContestOperationEventHandler::handleHisCallAndMyExchange() {
+void ContestOperationEventHandler::handleHisCallAndMyExchange(bool spoken) {
   const auto state = stateMachine_->currentState();
   visitState(
-      *state, [&](const WaitingSubmitCall&) { fireAndForget(handleSubmit(false), kWhere); },
-      [&](const WaitingSubmitMyExchange&) { transition(makeEvent<Retry>()); },
+      *state,
+      [&](const WaitingSubmitCall&) { fireAndForget(handleSubmit(false, spoken), kWhere); },
+      [&](const WaitingSubmitMyExchange&) { send(makeEvent<Retry>(), spoken); },
       [](const OneOf<HeAskForExchange, HeRepeatCorrectCallAnswer, ReportMyExchange, QsoEnd,
                      SpListeningCq, SpWaitingHisExchange, SpQsoEnd> auto&) {});
 }
 
-QCoro::Task<void> ContestOperationEventHandler::handleSubmit(bool isOperateInput) {
+QCoro::Task<void> ContestOperationEventHandler::handleSubmit(bool isOperateInput, bool spoken) {
   auto self = shared_from_this();
   const auto state = stateMachine_->currentState();
   const QString call = hisCall();
@@ -199,41 +209,43 @@ QCoro::Task<void> ContestOperationEventHandler::handleSubmit(bool isOperateInput
   // A contact of search and pounce, or of run operating (whose logic also answers an ended
   // search-and-pounce contact).
   QCoro::Task<void> submitting = visitState(
-      *state, [&](const SpListeningCq&) { return submitPounce(call); },
-      [&](const SpWaitingHisExchange&) { return submitPounceExchange(call, exchange); },
+      *state, [&](const SpListeningCq&) { return submitPounce(call, spoken); },
+      [&](const SpWaitingHisExchange&) { return submitPounceExchange(call, exchange, spoken); },
       [&](const OneOf<WaitingSubmitCall, HeAskForExchange, HeRepeatCorrectCallAnswer,
                       ReportMyExchange, WaitingSubmitMyExchange, QsoEnd, SpQsoEnd> auto&) {
-        return submitRunContact(call, exchange, isOperateInput);
+        return submitRunContact(call, exchange, isOperateInput, spoken);
       });
   co_await std::move(submitting);
 }
 
-QCoro::Task<void> ContestOperationEventHandler::submitPounce(QString call) {
-  transition(call.isEmpty() ? makeEvent<Retry>() : makeEvent<SpPounce>());
+QCoro::Task<void> ContestOperationEventHandler::submitPounce(QString call, bool spoken) {
+  send(call.isEmpty() ? makeEvent<Retry>() : makeEvent<SpPounce>(), spoken);
   co_return;
 }
 
 QCoro::Task<void> ContestOperationEventHandler::submitPounceExchange(QString call,
-                                                                     QString exchange) {
+                                                                     QString exchange,
+                                                                     bool spoken) {
   if (call.isEmpty() || exchange.isEmpty()) {
-    transition(makeEvent<Retry>());
+    send(makeEvent<Retry>(), spoken);
     co_return;
   }
   QCoro::Task<QString> building = myExchange();
   const QString mine = co_await std::move(building);
-  transition(makeEvent<SpSubmitHisExchange>(mine));
+  send(makeEvent<SpSubmitHisExchange>(mine), spoken);
 }
 
 QCoro::Task<void> ContestOperationEventHandler::submitRunContact(QString call, QString exchange,
-                                                                 bool isOperateInput) {
+                                                                 bool isOperateInput,
+                                                                 bool spoken) {
   if (call.isEmpty() && exchange.isEmpty()) {
-    transition(makeEvent<Retry>());
+    send(makeEvent<Retry>(), spoken);
   } else if (!call.isEmpty() && !exchange.isEmpty()) {
-    transition(makeEvent<SubmitMyExchange>(exchange, call));
+    send(makeEvent<SubmitMyExchange>(exchange, call), spoken);
   } else if (!call.isEmpty()) {
     QCoro::Task<QString> building = myExchange();
     const QString mine = co_await std::move(building);
-    transition(makeEvent<SubmitCallAndHisExchange>(call, mine, isOperateInput));
+    send(makeEvent<SubmitCallAndHisExchange>(call, mine, isOperateInput), spoken);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/keyer_recordings.h"
 #include "contest_run/operation_event.h"
+#include "contest_run/spoken_command.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "contest_run/voice_clip.h"
 
@@ -37,7 +38,11 @@ class ContestOperationEventHandler
   // left as it was. Callers do not wait for it.
   // `acting`, when given, is told the moment the command starts acting on the contact (after its
   // audio is built), which is the moment that decides what it does.
-  QCoro::Task<void> handleOperationEvent(OperationEvent event, std::function<void()> acting = {});
+  // A command given by voice (`spoken`) plays nothing: the operator said it. The events it sends
+  // are noted in the spoken events set with setSpokenEvents().
+  QCoro::Task<void> handleOperationEvent(OperationEvent event, std::function<void()> acting = {},
+                                         bool spoken = false);
+  void setSpokenEvents(std::shared_ptr<SpokenEvents> events) { spokenEvents_ = std::move(events); }
   // The space bar: the operator moved on from RST, so it counts as filled.
   void handleInputAreaEvent(InputAreaEvent event);
   // Feeds the contact's state machine.
@@ -63,16 +68,19 @@ class ContestOperationEventHandler
   QCoro::Task<void> playAudioByOperationEvent(OperationEvent event);
   // The operator's transmission for a command, or none when the command says nothing.
   std::optional<QCoro::Task<QByteArray>> operatorAudioFor(OperationEvent event);
-  void handleOperationEventBusiness(OperationEvent event);
-  QCoro::Task<void> handleHisCall();
-  void handleHisCallAndMyExchange();
-  QCoro::Task<void> handleSubmit(bool isOperateInput);
+  void handleOperationEventBusiness(OperationEvent event, bool spoken);
+  QCoro::Task<void> handleHisCall(bool spoken);
+  void handleHisCallAndMyExchange(bool spoken);
+  QCoro::Task<void> handleSubmit(bool isOperateInput, bool spoken);
   // Search and pounce: answer the CQ-ing station, or call it again when no callsign is typed.
-  QCoro::Task<void> submitPounce(QString call);
+  QCoro::Task<void> submitPounce(QString call, bool spoken);
   // Search and pounce: send the operator's exchange once the station's is copied.
-  QCoro::Task<void> submitPounceExchange(QString call, QString exchange);
+  QCoro::Task<void> submitPounceExchange(QString call, QString exchange, bool spoken);
   // Run operating: log the contact, send the callsign with the operator's exchange, or ask again.
-  QCoro::Task<void> submitRunContact(QString call, QString exchange, bool isOperateInput);
+  QCoro::Task<void> submitRunContact(QString call, QString exchange, bool isOperateInput,
+                                     bool spoken);
+  // Feeds the machine, noting an event of a spoken command.
+  void send(std::shared_ptr<const SingleCallRunEvent> event, bool spoken);
   QCoro::Task<QByteArray> operatorClip(QList<VoicePiece> pieces);
   QString stationCallsign() const;
   QString hisCall() const;
@@ -85,6 +93,7 @@ class ContestOperationEventHandler
   std::shared_ptr<SingleCallStateMachine> stateMachine_;
   std::shared_ptr<KeyerRecordings> recordings_;
   KeyerSentCallback keyerSent_;
+  std::shared_ptr<SpokenEvents> spokenEvents_;
   bool disposed_ = false;
 };
 

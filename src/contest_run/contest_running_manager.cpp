@@ -113,6 +113,7 @@ std::shared_ptr<ContestStateChangeHandler> ContestRunningManager::contestStateCh
         config_.runId, timer_, config_.contestType, data_, stateMachine_,
         scoreManager(), answerGenerator(), config_.stop, config_.contactNotStored);
     contestStateChangeHandler_->setTransitionGate(config_.transitionGate);
+    contestStateChangeHandler_->setSpokenEvents(spokenEvents_);
     contestStateChangeHandler_->setKeyerRecordings(config_.keyerRecordings, config_.keyerSent);
   }
   return contestStateChangeHandler_;
@@ -125,6 +126,7 @@ ContestRunningManager::contestOperationEventHandler() {
     contestOperationEventHandler_ = std::make_shared<ContestOperationEventHandler>(
         data_, config_.runId, config_.contestType, inputHandler(), stateMachine_,
         config_.keyerRecordings, config_.keyerSent);
+    contestOperationEventHandler_->setSpokenEvents(spokenEvents_);
   }
   return contestOperationEventHandler_;
 }
@@ -182,16 +184,26 @@ void ContestRunningManager::recordInput(qint64 pressedAtMs, const QString& key) 
   }
 }
 
-void ContestRunningManager::operate(OperationEvent event) {
+void ContestRunningManager::operate(OperationEvent event, bool spoken) {
   if (stopped_) return;
   // Kept when the command acts, with the time of the key: both are needed to replay it.
   const std::weak_ptr<ContestRunningManager> weak = weak_from_this();
-  const auto acting = [weak, event, pressedAt = timer_.sessionTimeMs()] {
-    if (auto self = weak.lock()) {
-      self->recordInput(pressedAt, QString::fromLatin1(operationEventName(event)));
-    }
+  const QString name =
+      spoken ? spokenKeyName(event) : QString::fromLatin1(operationEventName(event));
+  const auto acting = [weak, name, pressedAt = timer_.sessionTimeMs()] {
+    if (auto self = weak.lock()) self->recordInput(pressedAt, name);
   };
-  fireAndForget(contestOperationEventHandler()->handleOperationEvent(event, acting), kWhere);
+  fireAndForget(contestOperationEventHandler()->handleOperationEvent(event, acting, spoken),
+                kWhere);
+}
+
+void ContestRunningManager::operateSpoken(const SpokenContact& contact) {
+  if (stopped_ || !stateMachine_) return;
+  ContestInputHandler& input = inputHandler();
+  const SpokenCommand command =
+      spokenCommand(contact, *stateMachine_->currentState(), !input.exchange().isEmpty());
+  if (!command.call.isEmpty()) input.fillCall(command.call);
+  if (command.event) operate(*command.event, true);
 }
 
 void ContestRunningManager::switchFields() {

@@ -9,6 +9,7 @@
 
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/keyer_recordings.h"
+#include "contest_run/spoken_command.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "db/table_rows.h"
 #include "contest_run/operation_event.h"
@@ -77,7 +78,11 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   std::shared_ptr<ContestOperationEventHandler> contestOperationEventHandler();
   // A command of the operator (a key of the keyboard or on screen): recorded, then handled.
   // Nothing happens once the session has stopped.
-  void operate(OperationEvent event);
+  void operate(OperationEvent event, bool spoken = false);
+  // A transmission the operator spoke: the command it stands for in the contact's state acts as
+  // its key would (a spoken callsign first goes into the Call field), without the operator's
+  // audio, and is recorded as spoken. Nothing happens once the session has stopped.
+  void operateSpoken(const SpokenContact& contact);
   // The space bar alone: recorded, then the entry area switches between Call and Exchange.
   void switchFields();
   // The score display follows this manager.
@@ -122,6 +127,7 @@ class ContestRunningManager : public std::enable_shared_from_this<ContestRunning
   std::shared_ptr<ContestStateChangeHandler> contestStateChangeHandler_;
   std::shared_ptr<ContestOperationEventHandler> contestOperationEventHandler_;
   std::unique_ptr<KeyEventHandler> keyEventManager_;
+  std::shared_ptr<SpokenEvents> spokenEvents_ = std::make_shared<SpokenEvents>();
 };
 
 }  // namespace voxpile

@@ -28,7 +28,7 @@ ContestStateAudio::ContestStateAudio(const ContestDataManager& data,
 
 QCoro::Task<void> ContestStateAudio::playAudioByStateChange(
     std::shared_ptr<const SingleCallRunState> state,
-    std::shared_ptr<const SingleCallRunEvent> event) {
+    std::shared_ptr<const SingleCallRunEvent> event, bool spoken) {
   // Everything the other station says comes in the accent of the state's own station.
   const QString& station = state->call;
   const int dxcc = data_.dxccManager().findCallsignDxccId(station);
@@ -49,13 +49,16 @@ QCoro::Task<void> ContestStateAudio::playAudioByStateChange(
         return playPieces(std::move(pieces), {}, station);
       },
       [&](const ReportMyExchange& report) {
-        return playAudioByPlayType(report.audioPlayType, station, dxcc, true);
+        return playAudioByPlayType(spoken ? AudioPlayType{NoPlay{}} : report.audioPlayType,
+                                   station, dxcc, true);
       },
       [&](const WaitingSubmitMyExchange& waiting) {
         return playAudioByPlayType(waiting.audioPlayType, station, dxcc,
                                    isEvent<SubmitCallAndHisExchange>(event));
       },
       [&](const QsoEnd& end) {
+        // Said into the microphone: nothing of the operator's is played.
+        if (spoken) return playMine({}, kMyTransmission);
         QList<TransmissionPart> parts;
         if (end.correctedCall) {
           parts.append({std::nullopt, {VoicePiece::spelled(kMyVoice, *end.correctedCall)}, {}});
@@ -68,9 +71,12 @@ QCoro::Task<void> ContestStateAudio::playAudioByStateChange(
                                    !isEvent<Retry>(event));
       },
       [&](const SpWaitingHisExchange& waiting) {
-        return playPounceAnswer(waiting.exchange, station, dxcc, isEvent<SpPounce>(event));
+        return playPounceAnswer(waiting.exchange, station, dxcc,
+                                isEvent<SpPounce>(event) && !spoken);
       },
-      [&](const SpQsoEnd& end) { return playSearchAndPounceEnd(end.myExchange, station, dxcc); });
+      [&](const SpQsoEnd& end) {
+        return playSearchAndPounceEnd(end.myExchange, station, dxcc, spoken);
+      });
   co_await std::move(playing);
 }
 
@@ -88,10 +94,12 @@ QCoro::Task<void> ContestStateAudio::playPounceAnswer(QString exchange, QString 
 }
 
 QCoro::Task<void> ContestStateAudio::playSearchAndPounceEnd(QString myExchange, QString station,
-                                                           int dxcc) {
-  QCoro::Task<void> sending =
-      playAudioByPlayType(PlayExchange{myExchange, true}, station, dxcc, true);
-  co_await std::move(sending);
+                                                           int dxcc, bool spoken) {
+  if (!spoken) {
+    QCoro::Task<void> sending =
+        playAudioByPlayType(PlayExchange{myExchange, true}, station, dxcc, true);
+    co_await std::move(sending);
+  }
   QCoro::Task<void> thanking =
       playPieces({VoicePiece::phrase(kMyVoice, QStringLiteral("TU_QRZ.wav"))}, {}, station);
   co_await std::move(thanking);
@@ -151,6 +159,7 @@ TransmissionPart ContestStateAudio::myExchangePart(const QString& exchange) cons
 
 QCoro::Task<void> ContestStateAudio::playMine(QList<TransmissionPart> parts,
                                               AddAudioOptions options) {
+  if (parts.isEmpty()) co_return;
   const bool& stopped = stopped_;
   KeyerSentCallback sent = [&stopped, report = keyerSent_](KeyerMessage message,
                                                           const QByteArray& recording) {

@@ -28,8 +28,11 @@ class ContestStateAudio {
   void setKeyerRecordings(std::shared_ptr<KeyerRecordings> recordings, KeyerSentCallback sent);
 
   // Queues the audio of the arrival in `state` by way of `event` (none for the first state).
+  // When the operator spoke the event's transmission (`spoken`), the operator's own part of the
+  // arrival is left out and only the other station is heard.
   QCoro::Task<void> playAudioByStateChange(std::shared_ptr<const SingleCallRunState> state,
-                                           std::shared_ptr<const SingleCallRunEvent> event);
+                                           std::shared_ptr<const SingleCallRunEvent> event,
+                                           bool spoken = false);
 
  private:
   // Queues what `type` asks for, spoken for `station` of DXCC entity `dxcc`.
@@ -39,7 +42,8 @@ class ContestStateAudio {
   // station's answer with its exchange.
   QCoro::Task<void> playPounceAnswer(QString exchange, QString station, int dxcc, bool pounced);
   // Search and pounce: the operator's exchange, then the station's thanks.
-  QCoro::Task<void> playSearchAndPounceEnd(QString myExchange, QString station, int dxcc);
+  QCoro::Task<void> playSearchAndPounceEnd(QString myExchange, QString station, int dxcc,
+                                           bool spoken);
   // Queues the pieces as one transmission: the operator's own when options.isMyAudio, else
   // `station`'s.
   QCoro::Task<void> playPieces(QList<VoicePiece> pieces, AddAudioOptions options,

@@ -71,7 +71,8 @@ QCoro::Task<void> ContestStateChangeHandler::handleToState(
   if (disposed_) co_return;
   setupRetryTimer(*state);
   try {
-    QCoro::Task<void> playing = audio_.playAudioByStateChange(state, event);
+    const bool spoken = spokenEvents_ && spokenEvents_->contains(event);
+    QCoro::Task<void> playing = audio_.playAudioByStateChange(state, event, spoken);
     co_await std::move(playing);
   } catch (...) {
     const ErrorInfo info = describeException(std::current_exception());

@@ -11,6 +11,7 @@
 #include "common/scheduler.h"
 #include "contest_run/contest_data_manager.h"
 #include "contest_run/contest_state_audio.h"
+#include "contest_run/spoken_command.h"
 #include "contest_run/state_machine/single_call/single_call_state_machine.h"
 #include "db/table_rows.h"
 #include "training/training_difficulty.h"
@@ -51,6 +52,10 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
   // The session has stopped: the retry is cancelled and nothing more is played, logged or sent.
   void dispose();
   void setTransitionGate(TransitionGate gate) { gate_ = std::move(gate); }
+  // The events of commands given by voice, whose operator's transmission is not played.
+  void setSpokenEvents(std::shared_ptr<const SpokenEvents> events) {
+    spokenEvents_ = std::move(events);
+  }
   // The operator's recorded messages for the closing TU, the exchange and the callsign.
   void setKeyerRecordings(std::shared_ptr<KeyerRecordings> recordings, KeyerSentCallback sent) {
     audio_.setKeyerRecordings(std::move(recordings), std::move(sent));
@@ -67,6 +72,7 @@ class ContestStateChangeHandler : public std::enable_shared_from_this<ContestSta
                            QString loggedExchange);
   void transition(std::shared_ptr<const SingleCallRunEvent> event);
   TransitionGate gate_;
+  std::shared_ptr<const SpokenEvents> spokenEvents_;
 
   QString runId_;
   const ContestTimer& timer_;

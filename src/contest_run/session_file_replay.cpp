@@ -9,6 +9,7 @@
 #include "contest_run/contest_running_manager.h"
 #include "contest_run/contest_timer.h"
 #include "contest_run/operation_event.h"
+#include "contest_run/spoken_command.h"
 #include "contest_run/virtual_session.h"
 #include "training/session_replay.h"
 
@@ -57,6 +58,10 @@ void apply(VirtualSession& session, const OperatorInputEvent& input) {
       }
       if (const std::optional<OperationEvent> event = operationEventFromName(input.name())) {
         running->operate(*event);
+        return;
+      }
+      if (const std::optional<OperationEvent> event = spokenKeyFromName(input.name())) {
+        running->operate(*event, true);
         return;
       }
       throw std::runtime_error("the file holds a key this version does not know: " +

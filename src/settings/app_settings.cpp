@@ -29,6 +29,7 @@ const QString kSessionHistoryKey = QStringLiteral("setting_session_history");
 const QString kVerboseLoggingKey = QStringLiteral("setting_verbose_logging");
 const QString kBandConditionKeyPrefix = QStringLiteral("setting_band_");
 const QString kKeyBindingKeyPrefix = QStringLiteral("setting_key_binding_");
+const QString kVoiceModeKey = QStringLiteral("setting_voice_mode");
 
 constexpr double kDefaultAudioVolume = 1.0;
 
@@ -204,6 +205,19 @@ QStringList AppSettings::keyBindingActionIds() {
   for (const KeyBindingDefault& binding : kKeyBindingDefaults)
     ids.append(binding.actionId.toString());
   return ids;
+}
+
+bool AppSettings::voiceMode() const { return store_.getBool(kVoiceModeKey).value_or(false); }
+
+void AppSettings::setVoiceMode(bool on) { store_.setBool(kVoiceModeKey, on); }
+
+QString AppSettings::pushToTalkKey() const {
+  return store_.getString(kKeyBindingKeyPrefix + kPushToTalkActionId.toString())
+      .value_or(kDefaultPushToTalkKey.toString());
+}
+
+void AppSettings::setPushToTalkKey(const QString& key) {
+  store_.setString(kKeyBindingKeyPrefix + kPushToTalkActionId.toString(), key);
 }
 
 QString AppSettings::practiceSeedSummary() const {

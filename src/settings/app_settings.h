@@ -122,6 +122,17 @@ class AppSettings {
   // Every action that has a key binding, in F-key order.
   static QStringList keyBindingActionIds();
 
+  // Voice mode: the operator speaks the contact's transmissions holding the push-to-talk key.
+  // Off until switched on.
+  bool voiceMode() const;
+  void setVoiceMode(bool on);
+  // The push-to-talk key's name, stored as the binding "push-to-talk" beside the function keys;
+  // "Right Ctrl" when none is stored.
+  QString pushToTalkKey() const;
+  void setPushToTalkKey(const QString& key);
+  static constexpr QStringView kPushToTalkActionId = u"push-to-talk";
+  static constexpr QStringView kDefaultPushToTalkKey = u"Right Ctrl";
+
   // The seeds in use, for display: "" without a question seed, "q42 / a7" when the audio seed is
   // set and differs from the question seed, otherwise the question seed alone ("42").
   QString practiceSeedSummary() const;

@@ -10,6 +10,8 @@
 # through the save dialog, replays the session from there, and closes the window as a window manager
 # would. Before the session it records the CQ in the voice keyer, the microphone being SDL's disk
 # driver reading a spoken file, so that F1 sends the recording.
+# At its end it starts the program again in voice mode and works one contact by voice: the call with
+# the report and the thanks spoken into the microphone, the exchange typed.
 # Afterwards it checks the database rows, the review kept in the settings, the two exported files
 # and the log file. Every step leaves a screenshot for a person to look at.
 #
@@ -701,6 +703,95 @@ done
 if grep -E '^[^ ]+ (ERROR|FATAL) ' "$log_file" >"$work/errors.txt"; then
   fail "the log has error lines: $(head -n 3 "$work/errors.txt")"
 fi
+
+# --- Voice mode: one contact spoken into the microphone ----------------------------------------
+# The program starts again with voice mode on. Its microphone (SDL's disk driver) reads a file that
+# espeak-ng speaks into before each press of the push-to-talk key, the right Ctrl.
+step "voice mode: starting the program with voice mode on"
+mic=$work/microphone.raw
+: >"$mic"
+jq '.setting_voice_mode = true' "$settings_file" >"$work/voice-settings.json"
+mv "$work/voice-settings.json" "$settings_file"
+speech=$mic
+start_program
+shown_thrice() { [ "$(grep -c 'msg="training screen shown"' "$log_file")" -ge 3 ]; }
+wait_until 30 "the training screen in voice mode" shown_thrice
+wait_until 10 "the main window in voice mode" find_window
+ready_count() { grep -c 'msg="Voice mode ready"' "$log_file" || true; }
+wait_until 30 "the recogniser" log_has 'msg="Voice mode ready"'
+click_at "$COLUMN_MARGIN_XY"
+sleep 0.3
+readies=$(ready_count)
+sessions_before=$(started_count)
+xdotool key ctrl+r
+wait_until 15 "the voice session to start" session_started
+run_id=$(last_run_id)
+# Each session listens with the grammar of its station and contest.
+ready_since() { [ "$(ready_count)" -gt "$readies" ]; }
+wait_until 15 "the session's grammar" ready_since
+wait_until 20 "the first station of the voice session" has_answer 1
+line=$(answer_line 1)
+call=$(sed -n 's/.* call="\([^"]*\)".*/\1/p' <<<"$line")
+exchange=$(sed -n 's/.* exchange="\([^"]*\)".*/\1/p' <<<"$line")
+[ -n "$call" ] && [ -n "$exchange" ] || fail "could not read the voice session's station from: $line"
+
+# spell TEXT: the ICAO words and digits of a callsign.
+spell() {
+  local words=(Alfa Bravo Charlie Delta Echo Foxtrot Golf Hotel India Juliett Kilo Lima Mike November
+    Oscar Papa Quebec Romeo Sierra Tango Uniform Victor Whiskey X-ray Yankee Zulu)
+  local digits=(Zero One Two Three Four Five Six Seven Eight Nine) out="" c i
+  for ((i = 0; i < ${#1}; i++)); do
+    c=${1:i:1}
+    case $c in
+      [A-Z]) out+="${words[$(($(printf '%d' "'$c") - 65))]} " ;;
+      [0-9]) out+="${digits[$c]} " ;;
+    esac
+  done
+  echo "$out"
+}
+# say TEXT: speaks TEXT into the microphone's file and holds the right Ctrl while it is heard.
+say() {
+  espeak-ng -v en-us -s 125 -w "$work/said.wav" "$1" || fail "espeak-ng could not speak '$1'"
+  sox "$work/said.wav" -r 24000 -c 1 -b 16 -e signed-integer -t raw "$mic" pad 0.3 0.6 ||
+    fail "sox could not convert the speech"
+  xdotool keydown Control_R
+  sleep "$(awk -v bytes="$(stat -c %s "$mic")" 'BEGIN { print bytes / 48000 + 0.3 }')"
+  xdotool keyup Control_R
+}
+answered_count() { grep -c 'msg="onTransition: from=ReportMyExchange to=WaitingSubmitMyExchange ' "$log_file" || true; }
+answers=$(answered_count)
+answered_since() { [ "$(answered_count)" -gt "$answers" ]; }
+step "voice mode: saying $call with the report"
+say "$(spell "$call"), five nine zero five"
+wait_until 20 "$call to answer the spoken report" answered_since
+shot voice-report-answered
+# The station's exchange is copied with the keyboard, then "thank you" logs the contact. A call the
+# recogniser heard wrong has been corrected by the station; the operator puts the right one into
+# the Call field first, as one does with the keyboard.
+sleep 1
+xdotool key shift+Tab ctrl+a
+xdotool type --delay 40 "$call"
+xdotool key Tab
+xdotool type --delay 40 "$exchange"
+step "voice mode: saying thank you"
+say "thank you"
+voice_logged() { [ "$(logged_count)" -ge 1 ]; }
+wait_until 20 "the spoken contact to be logged" voice_logged
+shot voice-contact-logged
+stored=$(sql "SELECT callsign || ' ' || exchange FROM qso_table WHERE run_id = '$run_id' ORDER BY id LIMIT 1")
+[ "$stored" = "$call $exchange" ] || fail "the spoken contact is stored as '$stored', not '$call $exchange'"
+# The event log reaches the database about once a second.
+spoken_count() { sql "SELECT count(*) FROM event_log_table WHERE run_id = '$run_id' AND event_type = 'key' AND payload LIKE '%\"spoken:submit\"%'"; }
+both_spoken() { [ "$(spoken_count)" = 2 ]; }
+wait_until 5 "the two spoken commands in the event log" both_spoken
+xdotool key ctrl+r
+sleep 2
+"$close_window" "$window" || fail "could not ask the window to close"
+poll 15 program_gone || fail "the program was still running 15 s after its window was closed"
+program_status=0
+wait "$program_pid" || program_status=$?
+program_pid=""
+[ "$program_status" = 0 ] || fail "the program exited with status $program_status after voice mode"
 
 keep_files
 echo "e2e: passed; screenshots, the exported logs and the program's log in $shots"

@@ -28,6 +28,12 @@ WorkedSession workAndExport(SessionHarness::Options options,
       worked.contacts.append(*contact);
     }
   }
+  worked.file = exportSession(h);
+  worked.bytes = worked.file.encode();
+  return worked;
+}
+
+SessionFile exportSession(SessionHarness& h) {
   if (h.isRunning()) h.stop();
   if (!h.advanceUntil([&] { return h.reviews().size() > reviewsBefore; }, 10'000)) {
     throw std::runtime_error("the session was never reviewed");
@@ -37,9 +43,7 @@ WorkedSession workAndExport(SessionHarness::Options options,
   const SessionFileRead read = waitOrThrow(writer.readSessionFile(h.reviews().last()));
   h.settle();
   if (!read.file) throw std::runtime_error(read.outcome.message.toStdString());
-  worked.bytes = read.file->encode();
-  worked.file = *read.file;
-  return worked;
+  return *read.file;
 }
 
 }  // namespace voxpile

@@ -107,6 +107,9 @@ void SessionHarness::onInputControl(int code) {
     case ContestInputHandler::kSwitchFields:
       (exchangeField_->hasFocus() ? callField_ : exchangeField_)->setFocus(Qt::TabFocusReason);
       break;
+    case ContestInputHandler::kCallFilled:
+      callField_->setText(input().hisCall());
+      break;
     default:
       break;
   }

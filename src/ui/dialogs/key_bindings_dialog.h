@@ -30,6 +30,8 @@ class KeyBindingsDialog : public SettingsDialog {
   const QList<std::pair<OperationAction, QString>>& bindings() const { return bindings_; }
   // The dropdown of the action at `index` (action order).
   Dropdown& dropdown(int index) const { return *dropdowns_.at(index); }
+  // Voice mode's push-to-talk key, stored with "Save" like the others.
+  Dropdown& pushToTalkDropdown() const { return *pushToTalk_; }
   QPushButton& cancelButton() const { return *cancel_; }
   QPushButton& saveButton() const { return *save_; }
 
@@ -38,10 +40,12 @@ class KeyBindingsDialog : public SettingsDialog {
 
  private:
   void save();
+  void addRow(const QString& label, Dropdown* dropdown);
 
   AppSettings& settings_;
   QList<std::pair<OperationAction, QString>> bindings_;
   QList<Dropdown*> dropdowns_;
+  Dropdown* pushToTalk_;
   QPushButton* cancel_;
   QPushButton* save_;
 };

@@ -15,6 +15,7 @@
 #include "ui/training/qso_record_table.h"
 #include "ui/training/qso_speed_area.h"
 #include "ui/training/time_and_score_area.h"
+#include "ui/settings/options_setting.h"
 #include "ui/widgets/snack_bar.h"
 
 namespace voxpile {
@@ -67,6 +68,9 @@ void HomePage::buildTrainingScreen(ShowErrorToast showError) {
   connect(operation, &QsoOperationArea::keyboardReferenceRequested, &mainPage_->cubit(),
           &MainPageCubit::showKeyTips);
   mainPage_->setAreaContent(MainPageArea::QsoOperation, operation);
+  voiceMode_ = new VoiceModeManager(
+      {s.settings, s.contestManager, s.dxcc, s.makeMicrophone, s.makeRecognizer}, this);
+  connect(voiceMode_, &VoiceModeManager::heardText, operation, &QsoOperationArea::showHeard);
   // Said once per session, at the first contact or answer the database could not keep.
   connect(&s.contestManager, &ContestManager::storageFailedStream, this,
           [showError](const QString&) {
@@ -82,11 +86,18 @@ void HomePage::buildTrainingScreen(ShowErrorToast showError) {
 void HomePage::buildSettingsColumn(ShowToast showToast) {
   HomeServices& s = services_;
   mainSettings_ = new MainSettings(s.settings, s.settingsStore, s.contestManager, s.dxcc,
-                                   s.diagnostics, std::move(showToast),
+                                   s.diagnostics, showToast,
                                    mainPage_->area(MainPageArea::Settings));
   mainPage_->setAreaContent(MainPageArea::Settings, mainSettings_);
   connect(mainSettings_, &MainSettings::pastSessionsRequested, this, &HomePage::openPastSessions);
   connect(mainSettings_, &MainSettings::progressRequested, this, &HomePage::openProgress);
+  OptionsSetting& options = mainSettings_->optionsSetting();
+  connect(&options, &OptionsSetting::voiceModeToggled, voiceMode_, &VoiceModeManager::setOn);
+  connect(voiceMode_, &VoiceModeManager::onChanged, &options, &OptionsSetting::showVoiceMode);
+  options.showVoiceMode(voiceMode_->isOn());
+  connect(voiceMode_, &VoiceModeManager::failed, this, [showToast](const QString& reason) {
+    showToast(ToastKind::Error, QStringLiteral("Voice mode is off. ") + reason, kVoiceModeOffToastMs);
+  });
 }
 
 void HomePage::buildReview() {

@@ -18,6 +18,7 @@ class ProgressDialog;
 class SessionLogExporter;
 class TrainingReviewCubit;
 class TrainingReviewOverlay;
+class VoiceModeManager;
 
 // The error toast shown when the log or the session's record cannot be written during a session.
 inline constexpr char kStorageFailedNotice[] =
@@ -26,6 +27,8 @@ inline constexpr char kStorageFailedNotice[] =
 inline constexpr qint64 kStorageFailedNoticeMs = 12'000;
 // How long the notice a session starts with stays in view.
 inline constexpr qint64 kSessionNoticeMs = 8'000;
+// How long the toast that says why voice mode went off stays in view.
+inline constexpr qint64 kVoiceModeOffToastMs = 10'000;
 
 class HomePage : public QWidget {
   Q_OBJECT
@@ -50,6 +53,8 @@ class HomePage : public QWidget {
   TrainingReviewOverlay* reviewOverlay() const { return reviewOverlay_; }
   // The settings column; its pastSessionsRequested() opens the past sessions dialog.
   MainSettings* mainSettings() const { return mainSettings_; }
+  // Voice mode: the push-to-talk key, the microphone and the recogniser.
+  VoiceModeManager* voiceMode() const { return voiceMode_; }
 
  public slots:
   // Opens the "Past sessions" dialog over the window (modal, without blocking the caller) and
@@ -74,6 +79,7 @@ class HomePage : public QWidget {
   TrainingReviewCubit* reviewCubit_ = nullptr;
   SessionLogExporter* logExporter_ = nullptr;
   TrainingReviewOverlay* reviewOverlay_ = nullptr;
+  VoiceModeManager* voiceMode_ = nullptr;
 };
 
 }  // namespace voxpile

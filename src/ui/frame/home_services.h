@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/scheduler.h"
+#include "contest_run/voice_mode_manager.h"
 #include "ui/widgets/save_file_dialog.h"
 #include "ui/widgets/settings_hooks.h"
 
@@ -33,6 +34,9 @@ struct HomeServices {
   SaveFileDialog saveFileDialog;
   // The sound output a reviewed contact is heard again through; none: no contact is offered.
   std::shared_ptr<MixerAudioEngine> audioEngine = nullptr;
+  // Voice mode's microphone and recogniser; none for SDL's default input and the installed model.
+  VoiceModeManager::CaptureFactory makeMicrophone = {};
+  VoiceModeManager::RecognizerFactory makeRecognizer = {};
 };
 
 }  // namespace voxpile

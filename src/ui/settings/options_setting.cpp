@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "contest_run/push_to_talk_key.h"
 #include "settings/app_settings.h"
 #include "ui/dialogs/key_bindings_dialog.h"
 #include "ui/dialogs/practice_seed_dialog.h"
@@ -86,6 +87,9 @@ void OptionsSetting::createButtons() {
   progress_->setObjectName(QStringLiteral("progressButton"));
   progress_->setToolTip(
       QStringLiteral("Your rates and accuracy over all sessions, and what you mishear"));
+  voice_ = new SwitchRow(QStringLiteral("Voice mode"), voiceModeSubtitle(settings_), this);
+  voice_->setObjectName(QStringLiteral("voiceMode"));
+  voice_->setChecked(settings_.voiceMode());
 }
 
 void OptionsSetting::layOut() {
@@ -114,6 +118,8 @@ void OptionsSetting::layOut() {
   historyRow->addStretch(1);
   column->addLayout(historyRow);
   column->insertWidget(column->indexOf(keys_) + 1, keyer_, 0, Qt::AlignLeft);
+  column->insertWidget(column->indexOf(volume_) + 1, voice_);
+  column->insertSpacing(column->indexOf(voice_), theme::metrics::kSpacingExtraSmall);
 }
 
 void OptionsSetting::connectControls() {
@@ -134,6 +140,10 @@ void OptionsSetting::connectControls() {
   connect(keyer_, &QPushButton::clicked, this, [this] { openVoiceKeyerDialog(); });
   connect(history_, &QPushButton::clicked, this, &OptionsSetting::pastSessionsRequested);
   connect(progress_, &QPushButton::clicked, this, &OptionsSetting::progressRequested);
+  connect(voice_, &SwitchRow::toggled, this, [this](bool on) {
+    voice_->setChecked(on);
+    emit voiceModeToggled(on);
+  });
 }
 
 QString OptionsSetting::practiceSeedText(const AppSettings& settings) {
@@ -142,8 +152,19 @@ QString OptionsSetting::practiceSeedText(const AppSettings& settings) {
   return QStringLiteral("Practice seed: ") + summary;
 }
 
+void OptionsSetting::showVoiceMode(bool on) {
+  if (voice_->isChecked() != on) voice_->setChecked(on);
+}
+
+QString OptionsSetting::voiceModeSubtitle(const AppSettings& settings) {
+  return QStringLiteral("Hold %1 and speak: the call, the report, thank you, CQ, again")
+      .arg(usablePushToTalkKey(settings.pushToTalkKey()));
+}
+
 void OptionsSetting::reload() {
   cubit_->reload();
+  voice_->setSubtitle(voiceModeSubtitle(settings_));
+  showVoiceMode(settings_.voiceMode());
   const QString seedText = practiceSeedText(settings_);
   if (seed_->text() != seedText) seed_->setText(seedText);
 }
@@ -151,6 +172,8 @@ void OptionsSetting::reload() {
 KeyBindingsDialog* OptionsSetting::openKeyBindingsDialog() {
   auto* dialog = new KeyBindingsDialog(settings_, window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this,
+          [this] { voice_->setSubtitle(voiceModeSubtitle(settings_)); });
   dialog->open();
   return dialog;
 }

@@ -20,6 +20,7 @@ class Dropdown;
 class FormattedLineEdit;
 class KeyBindingsDialog;
 class PracticeSeedDialog;
+class SwitchRow;
 
 class OptionsSetting : public QWidget {
   Q_OBJECT
@@ -40,6 +41,12 @@ class OptionsSetting : public QWidget {
   QPushButton& practiceSeedButton() const { return *seed_; }
   QPushButton& pastSessionsButton() const { return *history_; }
   QPushButton& progressButton() const { return *progress_; }
+  // "Voice mode": speak the transmissions holding the push-to-talk key. Usable during a session.
+  SwitchRow& voiceModeRow() const { return *voice_; }
+  // Shows the switch as `on` without telling anyone.
+  void showVoiceMode(bool on);
+  // "Hold <key> and speak ...", naming the bound push-to-talk key.
+  static QString voiceModeSubtitle(const AppSettings& settings);
 
   // "Practice seed: <summary>", or "Practice seed" without a question seed.
   static QString practiceSeedText(const AppSettings& settings);
@@ -58,6 +65,8 @@ class OptionsSetting : public QWidget {
   void pastSessionsRequested();
   // "Progress" was pressed.
   void progressRequested();
+  // The operator flipped the "Voice mode" switch.
+  void voiceModeToggled(bool on);
 
  private:
   // The choices of the dropdowns and the duration field's rules.
@@ -81,6 +90,7 @@ class OptionsSetting : public QWidget {
   QPushButton* seed_;
   QPushButton* history_;
   QPushButton* progress_;
+  SwitchRow* voice_;
 };
 
 }  // namespace voxpile

@@ -110,6 +110,9 @@ void QsoInputArea::onInputControl(int code) {
     case ContestInputHandler::kSwitchFields:
       switchCallsignAndExchange();
       break;
+    case ContestInputHandler::kCallFilled:
+      call_->setText(cubit_.hisCall());
+      break;
     default:
       break;
   }

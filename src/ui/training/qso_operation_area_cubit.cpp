@@ -33,6 +33,8 @@ void QsoOperationAreaCubit::attachInputControl(std::function<void(int code)> cal
 
 void QsoOperationAreaCubit::onCallInput(const QString& text) { input_.setHisCall(text); }
 
+const QString& QsoOperationAreaCubit::hisCall() const { return input_.hisCall(); }
+
 void QsoOperationAreaCubit::onExchangeInput(const QString& text) { input_.setExchange(text); }
 
 void QsoOperationAreaCubit::handleOperationEvent(OperationEvent event) {

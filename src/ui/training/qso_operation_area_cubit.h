@@ -32,6 +32,8 @@ class QsoOperationAreaCubit : public QObject {
   // stream has one listener); later calls do nothing.
   void attachInputControl(std::function<void(int code)> callback);
   void onCallInput(const QString& text);
+  // The session's Call text (what a spoken callsign put there).
+  const QString& hisCall() const;
   void onExchangeInput(const QString& text);
   // Sends the command to the running session; does nothing while no session runs.
   void handleOperationEvent(OperationEvent event);

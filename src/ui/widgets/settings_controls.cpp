@@ -202,6 +202,8 @@ SwitchRow::SwitchRow(const QString& title, const QString& subtitle, QWidget* par
   connect(switch_, &QAbstractButton::clicked, this, &SwitchRow::toggled);
 }
 
+void SwitchRow::setSubtitle(const QString& text) { subtitle_->setText(text); }
+
 bool SwitchRow::isChecked() const { return switch_->isChecked(); }
 
 void SwitchRow::setChecked(bool checked) { switch_->setChecked(checked); }

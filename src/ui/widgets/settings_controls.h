@@ -98,6 +98,7 @@ class SwitchRow : public QWidget {
   void setChecked(bool checked);
   QString title() const { return title_->text(); }
   QString subtitle() const { return subtitle_->text(); }
+  void setSubtitle(const QString& text);
 
  signals:
   // The user flipped the switch.

@@ -176,3 +176,25 @@ TEST_F(SettingsDialogsTest, FunctionKeysCancelStoresNothing) {
 
 }  // namespace
 }  // namespace voxpile
+
+namespace voxpile {
+namespace {
+
+TEST_F(SettingsDialogsTest, FunctionKeysBindPushToTalkToAKeyNoCommandUses) {
+  QPointer<KeyBindingsDialog> dialog = open<KeyBindingsDialog>();
+  Dropdown& ptt = dialog->pushToTalkDropdown();
+  EXPECT_EQ(ptt.currentText(), u"Right Ctrl"_s);
+  QStringList offered;
+  for (int i = 0; i < ptt.count(); ++i) offered.append(ptt.itemText(i));
+  for (const QString& functionKey : KeyBindingsDialog::keyNames()) {
+    EXPECT_FALSE(offered.contains(functionKey)) << functionKey.toStdString();
+  }
+  ASSERT_TRUE(choose(ptt, u"F9"_s));
+  QTest::mouseClick(&dialog->saveButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(store().getString(u"setting_key_binding_push-to-talk"_s), u"F9"_s);
+  EXPECT_EQ(settings.settings().pushToTalkKey(), u"F9"_s);
+}
+
+}  // namespace
+}  // namespace voxpile
