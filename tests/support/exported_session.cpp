@@ -28,17 +28,17 @@ WorkedSession workAndExport(SessionHarness::Options options,
       worked.contacts.append(*contact);
     }
   }
-  worked.file = exportSession(h);
+  worked.file = exportSession(h, reviewsBefore);
+  for (qsizetype i = heardBefore; i < h.heard().size(); ++i) worked.heard.append(h.heard()[i].pcm);
   worked.bytes = worked.file.encode();
   return worked;
 }
 
-SessionFile exportSession(SessionHarness& h) {
+SessionFile exportSession(SessionHarness& h, qsizetype reviewsBefore) {
   if (h.isRunning()) h.stop();
   if (!h.advanceUntil([&] { return h.reviews().size() > reviewsBefore; }, 10'000)) {
     throw std::runtime_error("the session was never reviewed");
   }
-  for (qsizetype i = heardBefore; i < h.heard().size(); ++i) worked.heard.append(h.heard()[i].pcm);
   SessionLogWriter writer(h.database(), h.session().dxcc(), h.settings());
   const SessionFileRead read = waitOrThrow(writer.readSessionFile(h.reviews().last()));
   h.settle();

@@ -20,9 +20,9 @@ struct WorkedSession {
   QList<QByteArray> heard;
 };
 
-// Presses STOP if the session still runs, waits for its review and exports it. Throws when the
-// session is never reviewed or its export fails.
-SessionFile exportSession(SessionHarness& h);
+// Presses STOP if the session still runs, waits for its review (one beyond the first
+// `reviewsBefore`) and exports it. Throws when the session is never reviewed or its export fails.
+SessionFile exportSession(SessionHarness& h, qsizetype reviewsBefore = 0);
 
 // Runs `before` on the harness (earlier sessions, say), then works `contacts` contacts (the first
 // ones with `mistakes`, in order), or until the session ends when `contacts` is 0, presses STOP if
