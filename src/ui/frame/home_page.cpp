@@ -15,6 +15,7 @@
 #include "ui/training/qso_record_table.h"
 #include "ui/training/qso_speed_area.h"
 #include "ui/training/time_and_score_area.h"
+#include "ui/widgets/foot_line.h"
 #include "ui/settings/options_setting.h"
 #include "ui/widgets/snack_bar.h"
 
@@ -70,7 +71,12 @@ void HomePage::buildTrainingScreen(ShowErrorToast showError) {
   mainPage_->setAreaContent(MainPageArea::QsoOperation, operation);
   voiceMode_ = new VoiceModeManager(
       {s.settings, s.contestManager, s.dxcc, s.makeMicrophone, s.makeRecognizer}, this);
-  connect(voiceMode_, &VoiceModeManager::heardText, operation, &QsoOperationArea::showHeard);
+  // What voice mode heard lies across the foot of the QSO log, just above the entry fields: the
+  // entry card's height is fixed and the function keys need all of it.
+  auto* heard = new FootLine(in(MainPageArea::QsoLog));
+  heard->setObjectName(QStringLiteral("voiceHeard"));
+  heard->setAccessibleName(QStringLiteral("What voice mode heard"));
+  connect(voiceMode_, &VoiceModeManager::heardText, heard, &FootLine::showText);
   // Said once per session, at the first contact or answer the database could not keep.
   connect(&s.contestManager, &ContestManager::storageFailedStream, this,
           [showError](const QString&) {

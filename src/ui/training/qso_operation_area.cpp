@@ -15,20 +15,12 @@ QsoOperationArea::QsoOperationArea(ContestInputHandler& input, ContestManager& m
     : QWidget(parent),
       cubit_(new QsoOperationAreaCubit(input, manager, this)),
       inputArea_(new detail::QsoInputArea(*cubit_, manager, this)),
-      heard_(new QLabel(this)),
       pad_(new detail::FunctionKeysPad(settings, this)) {
   setObjectName(QStringLiteral("qsoOperationArea"));
-  heard_->setObjectName(QStringLiteral("voiceHeard"));
-  heard_->setAccessibleName(QStringLiteral("What voice mode heard"));
-  heard_->setWordWrap(true);
-  heard_->setFont(theme::font(theme::TextStyle::BodyMedium));
-  heard_->setStyleSheet(QStringLiteral("color: %1;").arg(theme::kOnSurfaceVariant.name()));
-  heard_->hide();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kSpacing);
   column->addWidget(inputArea_);
-  column->addWidget(heard_);
   column->addWidget(pad_, 1);
   connect(pad_, &detail::FunctionKeysPad::operationEvent, cubit_,
           &QsoOperationAreaCubit::handleOperationEvent);
@@ -38,11 +30,6 @@ QsoOperationArea::QsoOperationArea(ContestInputHandler& input, ContestManager& m
 
 // The cubit lets go of the session before the fields that its listeners reach are destroyed.
 QsoOperationArea::~QsoOperationArea() { cubit_->dispose(); }
-
-void QsoOperationArea::showHeard(const QString& text) {
-  heard_->setText(text);
-  heard_->setVisible(!text.isEmpty());
-}
 
 FormattedLineEdit& QsoOperationArea::callField() const { return inputArea_->callField(); }
 FormattedLineEdit& QsoOperationArea::rstField() const { return inputArea_->rstField(); }

@@ -37,9 +37,6 @@ class QsoOperationArea : public QWidget {
   FormattedLineEdit& rstField() const;
   FormattedLineEdit& exchangeField() const;
   detail::FunctionKeysPad& functionKeysPad() const { return *pad_; }
-  // The line under the entry fields that shows what voice mode heard; hidden while empty.
-  QLabel& heardLabel() const { return *heard_; }
-  void showHeard(const QString& text);
 
  signals:
   // The "Keyboard reference" button was pressed.
@@ -48,7 +45,6 @@ class QsoOperationArea : public QWidget {
  private:
   QsoOperationAreaCubit* cubit_;
   detail::QsoInputArea* inputArea_;
-  QLabel* heard_;
   detail::FunctionKeysPad* pad_;
 };
 

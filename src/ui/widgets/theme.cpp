@@ -286,6 +286,8 @@ QPushButton#runButton[running="true"] { background: @error; color: @onError; }
 QPushButton#runButton[running="true"]:hover { background: @stopHover; }
 QPushButton#runButton[running="true"]:pressed { background: @stopPressed; }
 
+QLabel#voiceHeard { background: @surfaceContainerHigh; color: @onSurface; padding: 6px 12px;
+  border: 1px solid @outlineVariant; border-radius: @cornerExtraSmall; @bodyMedium }
 QLabel#timeArea { background: @inverseSurface; color: @inverseOnSurface; @titleLarge }
 QFrame#scoreArea { background: @secondaryContainer; border-radius: @cornerExtraSmall; }
 QFrame#scoreArea QLabel { color: @onSecondaryContainer; background: transparent; @titleSmall }
