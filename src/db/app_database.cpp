@@ -425,9 +425,33 @@ QCoro::Task<QList<LoggedCopyRow>> AppDatabase::loggedCopies() {
                        "ORDER BY q.id"));
     QList<LoggedCopyRow> rows;
     rows.reserve(static_cast<qsizetype>(connection.scalar(QStringLiteral("SELECT COUNT(*) FROM qso_table"))));
+    // A session's rows follow one another: its run id, station, contest and difficulty are the
+    // previous row's texts, shared rather than decoded again.
+    struct Repeated {
+      QByteArray utf8;
+      QString text;
+    };
+    Repeated repeated[4];
+    const auto textOf = [&statement](int column, Repeated& last) {
+      const QByteArrayView utf8 = statement.columnUtf8(column);
+      if (utf8 != QByteArrayView(last.utf8) || last.text.isNull()) {
+        last.utf8 = utf8.toByteArray();
+        last.text = QString::fromUtf8(utf8);
+      }
+      return last.text;
+    };
     while (statement.step()) {
-      LoggedCopyRow row{readQso(statement), statement.columnText(8), statement.columnText(9),
-                        std::nullopt};
+      LoggedCopyRow row;
+      row.qso.id = statement.columnInt64(0);
+      row.qso.utcInSeconds = statement.columnInt64(1);
+      row.qso.runId = textOf(2, repeated[0]);
+      row.qso.stationCallsign = textOf(3, repeated[1]);
+      row.qso.callsign = statement.columnText(4);
+      row.qso.callsignCorrect = statement.columnText(5);
+      row.qso.exchange = statement.columnText(6);
+      row.qso.exchangeCorrect = statement.columnText(7);
+      row.contestId = textOf(8, repeated[2]);
+      row.difficultyId = textOf(9, repeated[3]);
       if (!statement.columnIsNull(10)) row.runStartedAtUtc = statement.columnInt64(10);
       rows.append(std::move(row));
     }

@@ -163,6 +163,11 @@ QString Statement::columnText(int index) const {
   return text ? QString::fromUtf8(text, bytes) : QString();
 }
 
+QByteArrayView Statement::columnUtf8(int index) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  return text ? QByteArrayView(text, sqlite3_column_bytes(stmt_, index)) : QByteArrayView();
+}
+
 std::optional<int> Statement::columnOptionalInt(int index) const {
   if (columnIsNull(index)) return std::nullopt;
   return columnInt(index);

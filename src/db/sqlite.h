@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -88,6 +89,8 @@ class Statement {
   qint64 columnInt64(int index) const;
   int columnInt(int index) const;
   QString columnText(int index) const;
+  // The column's text as SQLite holds it (UTF-8), valid until the next step or reset.
+  QByteArrayView columnUtf8(int index) const;
   std::optional<int> columnOptionalInt(int index) const;
   double columnDouble(int index) const;
   std::optional<double> columnOptionalDouble(int index) const;
