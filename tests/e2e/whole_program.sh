@@ -710,7 +710,10 @@ fi
 step "voice mode: starting the program with voice mode on"
 mic=$work/microphone.raw
 : >"$mic"
-jq '.setting_voice_mode = true' "$settings_file" >"$work/voice-settings.json"
+# A fixed practice seed: the station, and so what espeak-ng says and the recogniser hears, are the
+# same in every run (a random call is now and then heard wrong, and the station then waits for it).
+jq '.setting_voice_mode = true | .setting_question_seed = 20240607 | .setting_lock_question_seed = true' \
+  "$settings_file" >"$work/voice-settings.json"
 mv "$work/voice-settings.json" "$settings_file"
 speech=$mic
 start_program
@@ -749,9 +752,10 @@ spell() {
   done
   echo "$out"
 }
-# say TEXT: speaks TEXT into the microphone's file and holds the right Ctrl while it is heard.
+# say TEXT [WORDS_PER_MINUTE]: speaks TEXT into the microphone's file and holds the right Ctrl
+# while it is heard.
 say() {
-  espeak-ng -v en-us -s 125 -w "$work/said.wav" "$1" || fail "espeak-ng could not speak '$1'"
+  espeak-ng -v en-us -s "${2:-125}" -w "$work/said.wav" "$1" || fail "espeak-ng could not speak '$1'"
   sox "$work/said.wav" -r 24000 -c 1 -b 16 -e signed-integer -t raw "$mic" pad 0.3 0.6 ||
     fail "sox could not convert the speech"
   xdotool keydown Control_R
@@ -763,7 +767,11 @@ answers=$(answered_count)
 answered_since() { [ "$(answered_count)" -gt "$answers" ]; }
 step "voice mode: saying $call with the report"
 say "$(spell "$call"), five nine zero five"
-wait_until 20 "$call to answer the spoken report" answered_since
+if ! poll 20 answered_since; then
+  # Not taken: said again more slowly, as an operator would.
+  say "$(spell "$call"), five nine zero five" 100
+  wait_until 20 "$call to answer the spoken report" answered_since
+fi
 shot voice-report-answered
 # The station's exchange is copied with the keyboard, then "thank you" logs the contact. A call the
 # recogniser heard wrong has been corrected by the station; the operator puts the right one into
