@@ -5,7 +5,6 @@
 // libraries of its own (sound servers, codecs, display back ends) that would otherwise all be
 // loaded and bound before the window can appear.
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <QString>
 
@@ -19,6 +18,7 @@
 #include "audio/audio_capture.h"
 #include "audio/audio_device.h"
 #include "audio/mixer.h"
+#include "common/run_time_library.h"
 
 namespace voxpile {
 
@@ -44,28 +44,17 @@ struct Sdl {
   std::string failure;
 };
 
-// Looks `name` up; the first one missing is the library's failure.
-template <typename Fn>
-void resolve(void* library, const char* name, Fn& function, std::string& failure) {
-  function = reinterpret_cast<Fn>(dlsym(library, name));
-  if (function == nullptr && failure.empty()) failure = std::string("no ") + name + " in SDL";
-}
-
 Sdl loadSdl() {
   Sdl sdl;
-  void* library = dlopen(kSdlLibrary, RTLD_LAZY | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* error = dlerror();
-    sdl.failure = std::string("SDL is not installed: ") + (error != nullptr ? error : kSdlLibrary);
-    return sdl;
-  }
-  resolve(library, "SDL_InitSubSystem", sdl.initSubSystem, sdl.failure);
-  resolve(library, "SDL_QuitSubSystem", sdl.quitSubSystem, sdl.failure);
-  resolve(library, "SDL_OpenAudioDevice", sdl.openAudioDevice, sdl.failure);
-  resolve(library, "SDL_PauseAudioDevice", sdl.pauseAudioDevice, sdl.failure);
-  resolve(library, "SDL_CloseAudioDevice", sdl.closeAudioDevice, sdl.failure);
-  resolve(library, "SDL_GetError", sdl.getError, sdl.failure);
-  resolve(library, "SDL_GetNumAudioDevices", sdl.getNumAudioDevices, sdl.failure);
+  RunTimeLibrary library(kSdlLibrary, "SDL");
+  library.resolve("SDL_InitSubSystem", sdl.initSubSystem);
+  library.resolve("SDL_QuitSubSystem", sdl.quitSubSystem);
+  library.resolve("SDL_OpenAudioDevice", sdl.openAudioDevice);
+  library.resolve("SDL_PauseAudioDevice", sdl.pauseAudioDevice);
+  library.resolve("SDL_CloseAudioDevice", sdl.closeAudioDevice);
+  library.resolve("SDL_GetError", sdl.getError);
+  library.resolve("SDL_GetNumAudioDevices", sdl.getNumAudioDevices);
+  sdl.failure = library.failure();
   return sdl;
 }
 

@@ -1,6 +1,5 @@
 #include "audio/speech_recognizer.h"
 
-#include <dlfcn.h>
 #include <pocketsphinx.h>
 
 #include <QFile>
@@ -11,6 +10,7 @@
 
 #include "audio/pcm_samples.h"
 #include "audio/speech_resampler.h"
+#include "common/run_time_library.h"
 #include "common/worker_pool.h"
 #include "voxpile/speech_model.h"
 
@@ -62,38 +62,25 @@ struct Sphinx {
   QString failure;
 };
 
-template <typename Fn>
-void resolve(void* library, const char* name, Fn& function, QString& failure) {
-  function = reinterpret_cast<Fn>(dlsym(library, name));
-  if (function == nullptr && failure.isEmpty()) {
-    failure = QStringLiteral("pocketsphinx has no %1").arg(QLatin1String(name));
-  }
-}
-
 Sphinx loadSphinx() {
   Sphinx api;
-  void* library = dlopen(kPocketsphinxLibrary, RTLD_LAZY | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* error = dlerror();
-    api.failure = QStringLiteral("pocketsphinx is not installed (%1)")
-                      .arg(QString::fromLocal8Bit(error != nullptr ? error : kPocketsphinxLibrary));
-    return api;
-  }
-  // Looked up in the library and in what it loaded with it (sphinxbase for the cmd_ln calls).
-  resolve(library, "ps_args", api.args, api.failure);
-  resolve(library, "cmd_ln_init", api.cmdLnInit, api.failure);
-  resolve(library, "cmd_ln_free_r", api.cmdLnFree, api.failure);
-  resolve(library, "ps_init", api.init, api.failure);
-  resolve(library, "ps_free", api.free, api.failure);
-  resolve(library, "ps_start_utt", api.startUtt, api.failure);
-  resolve(library, "ps_process_raw", api.processRaw, api.failure);
-  resolve(library, "ps_end_utt", api.endUtt, api.failure);
-  resolve(library, "ps_get_hyp", api.getHyp, api.failure);
-  resolve(library, "ps_lookup_word", api.lookupWord, api.failure);
-  resolve(library, "ps_add_word", api.addWord, api.failure);
-  resolve(library, "ps_set_jsgf_string", api.setJsgfString, api.failure);
-  resolve(library, "ps_set_search", api.setSearch, api.failure);
-  resolve(library, "ckd_free", api.ckdFree, api.failure);
+  RunTimeLibrary library(kPocketsphinxLibrary, "pocketsphinx");
+  library.resolve("ps_args", api.args);
+  // sphinxbase's, found through pocketsphinx which loaded it.
+  library.resolve("cmd_ln_init", api.cmdLnInit);
+  library.resolve("cmd_ln_free_r", api.cmdLnFree);
+  library.resolve("ps_init", api.init);
+  library.resolve("ps_free", api.free);
+  library.resolve("ps_start_utt", api.startUtt);
+  library.resolve("ps_process_raw", api.processRaw);
+  library.resolve("ps_end_utt", api.endUtt);
+  library.resolve("ps_get_hyp", api.getHyp);
+  library.resolve("ps_lookup_word", api.lookupWord);
+  library.resolve("ps_add_word", api.addWord);
+  library.resolve("ps_set_jsgf_string", api.setJsgfString);
+  library.resolve("ps_set_search", api.setSearch);
+  library.resolve("ckd_free", api.ckdFree);
+  api.failure = QString::fromStdString(library.failure());
   return api;
 }
 
